@@ -1,0 +1,6 @@
+#include "Orvantis/OrvantisApp.h"
+
+BOOL COrvantisApp::InitInstance() {
+    CWinApp::InitInstance();
+    return TRUE;
+}

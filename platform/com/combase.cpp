@@ -1,0 +1,47 @@
+#include "com/combase.h"
+
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+namespace {
+struct Registry {
+    std::mutex lock;
+    std::map<GUID, ClassCreator> classes;
+};
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+} // namespace
+
+HRESULT CoInitialize(LPVOID) { return S_OK; }
+HRESULT CoInitializeEx(LPVOID, DWORD) { return S_OK; }
+void CoUninitialize() {}
+
+void CoRegisterClass(REFCLSID clsid, ClassCreator creator) {
+    std::lock_guard<std::mutex> g(registry().lock);
+    registry().classes[clsid] = creator;
+}
+
+void CoUnregisterClass(REFCLSID clsid) {
+    std::lock_guard<std::mutex> g(registry().lock);
+    registry().classes.erase(clsid);
+}
+
+HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD, REFIID riid, LPVOID* ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    ClassCreator creator = nullptr;
+    {
+        std::lock_guard<std::mutex> g(registry().lock);
+        auto it = registry().classes.find(clsid);
+        if (it != registry().classes.end()) creator = it->second;
+    }
+    if (!creator) return REGDB_E_CLASSNOTREG;
+    return creator(outer, riid, ppv);
+}
+
+LPVOID CoTaskMemAlloc(size_t cb) { return std::malloc(cb ? cb : 1); }
+void CoTaskMemFree(LPVOID p) { std::free(p); }
+LPVOID CoTaskMemRealloc(LPVOID p, size_t cb) { return std::realloc(p, cb ? cb : 1); }

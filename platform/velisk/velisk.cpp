@@ -1,0 +1,61 @@
+#include "velisk/velisk.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "lifecycle/lifecycle.h"
+#include "mfc/cstring.h"
+
+namespace {
+class VeliskLog final : public ILog {
+  public:
+    explicit VeliskLog(const char* name) : m_name(name ? name : "") {
+        const char* path = std::getenv("ORVANTIS_LOG");
+        if (path && *path && std::strcmp(path, "-") != 0) m_file = std::fopen(path, "a");
+    }
+    void Release() override {
+        Platform_NotifyLifecycle("ILog::Release");
+        if (m_file) std::fclose(m_file);
+        delete this;
+    }
+    LONG AttachExternalLog(void* pExternal) override {
+        m_external.store(static_cast<ILog*>(pExternal));
+        return S_OK;
+    }
+    void Write(int level, const char* text, const char* file, int line) override {
+        emit(level, text ? text : "", file, line);
+        if (ILog* ext = m_external.load()) ext->Write(level, text, file, line);
+    }
+    void WriteW(int level, const wchar_t* text, const char* file, int line) override {
+        emit(level, CStringW(text).ToUtf8(), file, line);
+        if (ILog* ext = m_external.load()) ext->WriteW(level, text, file, line);
+    }
+
+  private:
+    void emit(int level, const std::string& text, const char* file, int line) {
+        std::lock_guard<std::mutex> g(m_lock);
+        FILE* out = m_file ? m_file : stderr;
+        std::fprintf(out, "%s %d %s (%s:%d)\n", m_name.c_str(), level, text.c_str(), file ? file : "", line);
+        std::fflush(out);
+    }
+    std::string m_name;
+    FILE* m_file = nullptr;
+    std::mutex m_lock;
+    std::atomic<ILog*> m_external{nullptr};
+};
+} // namespace
+
+ILog* Velisk_Create(const char* name, int, int, int, HRESULT* phr) {
+    Platform_NotifyLifecycle("Velisk_Create");
+    const char* fail = std::getenv("ORVANTIS_LOG_FAIL");
+    if (fail && std::strcmp(fail, "1") == 0) {
+        if (phr) *phr = E_ACCESSDENIED;
+        return nullptr;
+    }
+    if (phr) *phr = S_OK;
+    return new VeliskLog(name);
+}

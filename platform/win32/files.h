@@ -1,0 +1,39 @@
+// Win32 file search, module path and temporary folder, mapped onto Linux paths.
+#pragma once
+#include "win32/hresult.h"
+
+#define FILE_ATTRIBUTE_READONLY 0x1
+#define FILE_ATTRIBUTE_DIRECTORY 0x10
+#define FILE_ATTRIBUTE_NORMAL 0x80
+
+typedef struct _WIN32_FIND_DATAW {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
+    WCHAR cFileName[MAX_PATH];
+    WCHAR cAlternateFileName[14];
+} WIN32_FIND_DATAW;
+
+// Searches the folder of the pattern for the first name that matches its last component
+// (* and ? as wildcards). INVALID_HANDLE_VALUE when nothing matches; close with FindClose.
+HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data);
+BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* data);
+BOOL FindClose(HANDLE search);
+
+// The executable's full path for a NULL module (/proc/self/exe), cut to size characters with a
+// NUL; returns the characters copied, 0 on failure.
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
+
+// $TMPDIR, else /tmp/, always with its trailing separator; returns the length, or the size
+// needed (with the NUL) when the buffer is too small.
+DWORD GetTempPathW(DWORD size, LPWSTR buffer);
+
+BOOL DeleteFileW(LPCWSTR path);
+
+DWORD GetLastError();
+void SetLastError(DWORD code);

@@ -1,0 +1,39 @@
+// A log object that keeps every entry, for tests of what the library writes.
+#pragma once
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "velisk/velisk.h"
+
+struct LogEntry {
+    int level;
+    std::wstring text;
+    std::string file;
+    int line;
+};
+
+class CaptureLog : public ILog {
+  public:
+    void Release() override {}
+    LONG AttachExternalLog(void*) override { return S_OK; }
+    void Write(int level, const char* text, const char* file, int line) override;
+    void WriteW(int level, const wchar_t* text, const char* file, int line) override;
+    std::vector<LogEntry> entries() const;
+    void clear();
+
+  private:
+    mutable std::mutex m_lock;
+    std::vector<LogEntry> m_entries;
+};
+
+// Installs a CaptureLog as the process log for the life of the object.
+class ScopedCaptureLog {
+  public:
+    ScopedCaptureLog();
+    ~ScopedCaptureLog();
+    CaptureLog log;
+
+  private:
+    ILog* m_previous;
+};
