@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "rfxswf/rfxswf.h"
+
+namespace {
+struct Tag : TAG {
+    Tag() : TAG{} {}
+    ~Tag() { std::free(data); }
+    std::vector<U8> bytes() const { return std::vector<U8>(data, data + len); }
+};
+} // namespace
+
+TEST(SwfTag, BitsAreWrittenMostSignificantFirstAndBytesRealign) {
+    Tag t;
+    swf_ResetTag(&t, 61);
+    EXPECT_EQ(swf_SetBits(&t, 0x5, 3), 0); // 101
+    EXPECT_EQ(swf_SetBits(&t, 0, 0), 0);   // nothing
+    EXPECT_EQ(swf_SetBits(&t, 0x3FF, 10), 0);
+    EXPECT_EQ(t.bytes(), (std::vector<U8>{0xBF, 0xF8}));
+    EXPECT_EQ(swf_SetU8(&t, 0x12), 0); // free low bits of the partial byte stay 0
+    EXPECT_EQ(swf_SetU16(&t, 0x3456), 0);
+    EXPECT_EQ(swf_SetBlock(&t, nullptr, 2), 2);
+    EXPECT_EQ(t.bytes(), (std::vector<U8>{0xBF, 0xF8, 0x12, 0x56, 0x34, 0, 0}));
+    EXPECT_EQ(swf_SetBits(&t, 1, 1), 0); // a fresh byte after the byte writers
+    ASSERT_EQ(t.len, 8u);
+    EXPECT_EQ(t.data[7], 0x80);
+    EXPECT_EQ(t.id, 61);
+}
+
+TEST(SwfTag, GrowsInWholeStepsOf128AndResetKeepsBuffer) {
+    Tag t;
+    swf_ResetTag(&t, 1);
+    swf_SetU8(&t, 1);
+    EXPECT_EQ(t.memsize, 128u);
+    swf_SetBlock(&t, nullptr, 127);
+    EXPECT_EQ(t.memsize, 128u);
+    swf_SetU8(&t, 1);
+    EXPECT_EQ(t.memsize, 256u); // (128 + 1) / 128 + 1 = 2 steps
+    swf_SetBlock(&t, nullptr, 300);
+    EXPECT_EQ(t.memsize, ((129u + 300u) / 128 + 1) * 128);
+    U8* kept = t.data;
+    swf_ResetTag(&t, 9);
+    EXPECT_EQ(t.len, 0u);
+    EXPECT_EQ(t.writeBit, 0);
+    EXPECT_EQ(t.data, kept);
+}
+
+TEST(SwfTag, CountBitsAsSignedField) {
+    struct Case {
+        S32 v;
+        int n, bits;
+    } cases[] = {{0, 0, 0}, {-1, 0, 1}, {1, 0, 2}, {-2, 0, 2}, {2, 0, 3}, {255, 0, 9},
+                 {-256, 0, 9}, {3, 5, 5}, {0x10000, 0, 18}};
+    for (const Case& c : cases) EXPECT_EQ(swf_CountBits(c.v, c.n), c.bits) << c.v;
+}
+
+TEST(SwfTag, PlaceObjectWritesOnlyFlaggedFields) {
+    SWFPLACEOBJECT obj;
+    swf_GetPlaceObject(nullptr, &obj);
+    EXPECT_EQ(obj.matrix.sx, 0x10000);
+    EXPECT_EQ(obj.cxform.r0, 256);
+    {
+        Tag t;
+        swf_ResetTag(&t, ST_PLACEOBJECT2);
+        obj.depth = 1;
+        obj.id = 99;
+        ASSERT_EQ(swf_SetPlaceObject(&t, &obj), 0);
+        EXPECT_EQ(t.bytes(), (std::vector<U8>{0x02, 0x01, 0x00, 0x63, 0x00}));
+    }
+    {
+        Tag t;
+        swf_ResetTag(&t, ST_PLACEOBJECT2);
+        swf_GetPlaceObject(nullptr, &obj);
+        obj.depth = 1;
+        obj.move = 1;
+        obj.ratio = 0x1234;
+        ASSERT_EQ(swf_SetPlaceObject(&t, &obj), 0);
+        EXPECT_EQ(t.bytes(), (std::vector<U8>{0x11, 0x01, 0x00, 0x34, 0x12}));
+    }
+    {
+        Tag t; // ratio 0 and character 0 are not written
+        swf_ResetTag(&t, ST_PLACEOBJECT2);
+        swf_GetPlaceObject(nullptr, &obj);
+        obj.depth = 1;
+        obj.move = 1;
+        ASSERT_EQ(swf_SetPlaceObject(&t, &obj), 0);
+        EXPECT_EQ(t.bytes(), (std::vector<U8>{0x01, 0x01, 0x00}));
+    }
+}
