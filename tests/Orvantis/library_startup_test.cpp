@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "lifecycle/lifecycle.h"
+#include "orvantis/orvantis.h"
+#include "velisk/velisk.h"
 #include "mfc/cstring.h"
 #include "win32/messagebox.h"
 
@@ -24,6 +26,16 @@ void recordBox(const WCHAR* text, const WCHAR* caption, UINT type) {
     std::fprintf(g_events, "box:%s|%s|%u\n", CStringW(caption).ToUtf8().c_str(), CStringW(text).ToUtf8().c_str(),
                  type);
 }
+
+// The host's own log, attached through QV_AttachExternalLog.
+struct HostLog : ILog {
+    void Release() override {}
+    LONG AttachExternalLog(void*) override { return S_OK; }
+    void Write(int level, const char* text, const char*, int) override {
+        std::fprintf(g_events, "host:%d:%s\n", level, text);
+    }
+    void WriteW(int, const wchar_t*, const char*, int) override {}
+};
 
 std::vector<std::string> lines(const std::string& path) {
     std::ifstream in(path);
@@ -56,6 +68,13 @@ LoadResult loadAndUnload(bool failLog) {
         void* lib = dlopen(ORVANTIS_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
         if (!lib) _exit(3);
         std::fprintf(g_events, "loaded\n");
+        auto attach = reinterpret_cast<LONG (*)(void*)>(dlsym(lib, "QV_AttachExternalLog"));
+        auto create = reinterpret_cast<COrvant* (*)(ExportSettings*)>(dlsym(lib, "QV_CreateExportObject"));
+        if (!attach || !create) _exit(5);
+        static HostLog host;
+        std::fprintf(g_events, "attach:%s\n", attach(&host) == S_OK ? "ok" : "failed");
+        create(nullptr); // writes its begin trace
+        attach(nullptr);
         if (dlclose(lib) != 0) _exit(4);
         std::fprintf(g_events, "unloaded\n");
         std::fclose(g_events);
@@ -84,10 +103,14 @@ TEST(LibraryStartup, LoadsAndUnloadsInOrderWithOneLog) {
     ASSERT_EQ(WEXITSTATUS(r.status), 0);
     const std::vector<std::string> expected = {
         "AfxModuleState+", "CAtlBaseModule+", "CWinApp+",        "CAtlWinModule+", "Velisk_Create",
-        "InitInstance",    "loaded",          "ExitInstance",    "ILog::Release",  "CAtlWinModule-",
+        "InitInstance",    "loaded",          "attach:ok",       "host:0:QV_CreateExportObject Beg",
+        "ExitInstance",    "ILog::Release",  "CAtlWinModule-",
         "CWinApp-",        "CAtlBaseModule-", "AfxModuleState-", "unloaded"};
     EXPECT_EQ(r.events, expected);
     EXPECT_EQ(r.stderrText.find("Unable to create log"), std::string::npos);
+    ASSERT_EQ(r.log.size(), 1u);
+    EXPECT_EQ(r.log[0], "Orvantis 0 QV_CreateExportObject Beg (.\\Orvantis.cpp:" +
+                            r.log[0].substr(r.log[0].rfind(':') + 1));
 }
 
 TEST(LibraryStartup, FailedLogShowsBoxOnceAndStillLoads) {
@@ -105,5 +128,7 @@ TEST(LibraryStartup, FailedLogShowsBoxOnceAndStillLoads) {
     // No log object: nothing is released at unload.
     for (const std::string& e : r.events) EXPECT_NE(e, "ILog::Release");
     EXPECT_NE(std::find(r.events.begin(), r.events.end(), "InitInstance"), r.events.end());
+    EXPECT_NE(std::find(r.events.begin(), r.events.end(), "attach:failed"), r.events.end());
+    EXPECT_TRUE(r.log.empty());
     EXPECT_NE(r.stderrText.find("[System error] Unable to create log."), std::string::npos);
 }

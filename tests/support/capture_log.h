@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Orvantis/LogHolder.h"
 #include "velisk/velisk.h"
 
 struct LogEntry {

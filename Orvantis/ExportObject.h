@@ -1,0 +1,43 @@
+// What the seven export objects share: the host's settings pointer and the RenderPins frame.
+#pragma once
+#include "GenericDShow/CommonUtils/DshException.h"
+#include "Orvantis/LogHolder.h"
+#include "orvantis/orvantis.h"
+
+class COrvantExport : public COrvant {
+  public:
+    explicit COrvantExport(ExportSettings* pspd) : m_pspd(pspd) {}
+    virtual ~COrvantExport() = default;
+    void Release() override { delete this; }
+
+    int SetSettings(ExportSettings* pspd) {
+        m_pspd = pspd;
+        return 0;
+    }
+    ExportSettings* GetSettings() const { return m_pspd; }
+
+  protected:
+    // The frame of every RenderPins: -1 without settings, -2 without an output file name, then the
+    // chain's steps as one guarded block whose failure is logged and returned as its HRESULT.
+    template <class Steps> HRESULT RenderFrame(Steps&& steps) {
+        if (!m_pspd) return -1;
+        if (m_pspd->m_strOutFileName.IsEmpty()) return -2;
+        try {
+            steps();
+            return S_OK;
+        } catch (const Dsh::Exception::Generic& e) {
+            LogDshException(g_pLog, e);
+            return e.m_hr;
+        }
+    }
+
+    ExportSettings* m_pspd;
+};
+
+// One step of a chain: a failure (a negative HRESULT) throws with the step's text; any success
+// code lets the chain go on.
+#define ORV_STEP(call, text)                                                                           \
+    do {                                                                                               \
+        HRESULT hrStep_ = (call);                                                                      \
+        if (FAILED(hrStep_)) throw Dsh::Exception::Generic(hrStep_, ORV_LOG_SOURCE, __LINE__, text);   \
+    } while (0)

@@ -1,0 +1,29 @@
+// The library's exports: the export-object factory and the log attachment.
+#include <new>
+
+#include "Orvantis/ExportObject.h"
+
+#define ORV_LOG_SOURCE ".\\Orvantis.cpp"
+
+namespace {
+COrvant* NewExportObject(ExportSettings* pspd) {
+    switch (pspd->m_nExportType) {
+    default:
+        // Types whose chains are not built yet make no object.
+        return nullptr;
+    }
+}
+} // namespace
+
+extern "C" ORVANTIS_API COrvant* QV_CreateExportObject(ExportSettings* pspd) {
+    ORV_TRACE("QV_CreateExportObject Beg");
+    if (!pspd) return nullptr;
+    COrvant* object = NewExportObject(pspd);
+    if (!object) ORV_TRACE("QV_CreateExportObject End");
+    return object;
+}
+
+extern "C" ORVANTIS_API LONG QV_AttachExternalLog(void* pExternalLog) {
+    if (!g_pLog) return E_FAIL;
+    return g_pLog->AttachExternalLog(pExternalLog);
+}
