@@ -1,5 +1,6 @@
 // MP3 coding of 16-bit stereo PCM at 44,100 Hz through LAME, one Mp3Record per 1152 samples per
-// channel, written into whatever output buffer the caller has.
+// channel, written into whatever output buffer the caller has. Not thread-safe: the filter calls
+// it under its receive lock.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,8 @@ class Mp3RecordEncoder {
     // Encodes queued frames and writes whole records to out, as many as fit in capacity bytes;
     // returns the bytes written. A record that does not fit is kept for the next call, and so
     // are the frames not yet encoded: nothing is dropped and nothing is written past capacity.
+    // Frames are encoded only as the output needs them, so a caller that keeps calling until it
+    // gets 0 (one output sample after another) keeps the queues short.
     size_t ReadRecords(uint8_t* out, size_t capacity);
 
     // End of the stream: the queued samples that do not fill a frame, and what LAME still holds

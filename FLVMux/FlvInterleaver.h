@@ -8,6 +8,8 @@
 // that outlasts the video follows the last video tag. Due samples should be taken out as soon
 // as possible (SampleDue / FillSample): then the queues hold only what waits for the other
 // input, and memory stays flat however long the export runs.
+//
+// Not thread-safe: the multiplexer calls it under its streaming lock.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -42,8 +44,8 @@ class FlvInterleaver {
     bool Ended() const { return m_videoEnded && (m_audioEnded || !m_hasAudio); }
 
     bool SampleDue() const { return !m_due.Empty(); }
-    // Writes the next due sample into out (at most capacity bytes) and returns its length, 0 when
-    // nothing is due. Tags that do not fit stay queued for the following sample.
+    // Writes the next due sample into out (at most capacity bytes, capacity > 0) and returns its
+    // length, 0 when nothing is due. Tags that do not fit stay queued for the following sample.
     size_t FillSample(uint8_t* out, size_t capacity) { return m_due.Fill(out, capacity); }
 
     // Tags waiting for the other input plus tags due and not yet taken out.
