@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "AudioEncoder/Mp3FrameHeader.h"
+
+namespace {
+
+struct HeaderCase {
+    std::array<uint8_t, 4> bytes;
+    bool valid;
+    int version, kbps, rate, channels;
+    size_t frameBytes;
+};
+
+class Mp3FrameHeaderCases : public testing::TestWithParam<HeaderCase> {};
+
+TEST_P(Mp3FrameHeaderCases, ReadsFieldsAndFrameLength) {
+    const HeaderCase& c = GetParam();
+    Mp3FrameHeader h;
+    ASSERT_EQ(ParseMp3FrameHeader(c.bytes.data(), c.bytes.size(), &h), c.valid);
+    if (!c.valid) return;
+    EXPECT_EQ(h.mpegVersion, c.version);
+    EXPECT_EQ(h.bitrateKbps, c.kbps);
+    EXPECT_EQ(h.sampleRate, c.rate);
+    EXPECT_EQ(h.channels, c.channels);
+    EXPECT_EQ(h.frameBytes, c.frameBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, Mp3FrameHeaderCases,
+    testing::Values(HeaderCase{{0xFF, 0xFB, 0x92, 0x64}, true, 1, 128, 44100, 2, 418}, // padded
+                    HeaderCase{{0xFF, 0xFB, 0x90, 0x64}, true, 1, 128, 44100, 2, 417},
+                    HeaderCase{{0xFF, 0xFB, 0xA0, 0x64}, true, 1, 160, 44100, 2, 522},
+                    HeaderCase{{0xFF, 0xFB, 0xE0, 0xC4}, true, 1, 320, 44100, 1, 1044},
+                    HeaderCase{{0xFF, 0xFB, 0x14, 0x44}, true, 1, 32, 48000, 2, 96},
+                    HeaderCase{{0xFF, 0xF3, 0x80, 0x44}, true, 2, 64, 22050, 2, 208},
+                    HeaderCase{{0xFF, 0xE3, 0x80, 0x44}, true, 25, 64, 11025, 2, 417},
+                    HeaderCase{{0xFF, 0xFD, 0x90, 0x64}, false, 0, 0, 0, 0, 0}, // Layer II
+                    HeaderCase{{0xFF, 0xEB, 0x90, 0x64}, false, 0, 0, 0, 0, 0}, // reserved version
+                    HeaderCase{{0xFF, 0xFB, 0x00, 0x64}, false, 0, 0, 0, 0, 0}, // free format
+                    HeaderCase{{0xFF, 0xFB, 0xF0, 0x64}, false, 0, 0, 0, 0, 0}, // bad bitrate
+                    HeaderCase{{0xFF, 0xFB, 0x9C, 0x64}, false, 0, 0, 0, 0, 0}, // reserved rate
+                    HeaderCase{{0xFE, 0xFB, 0x90, 0x64}, false, 0, 0, 0, 0, 0}, // no sync
+                    HeaderCase{{0x00, 0x00, 0x00, 0x00}, false, 0, 0, 0, 0, 0}));
+
+TEST(Mp3FrameHeader, ShortOrMissingInputIsNoHeader) {
+    const uint8_t bytes[4] = {0xFF, 0xFB, 0x92, 0x64};
+    Mp3FrameHeader h;
+    EXPECT_FALSE(ParseMp3FrameHeader(bytes, 3, &h));
+    EXPECT_FALSE(ParseMp3FrameHeader(nullptr, 4, &h));
+    EXPECT_FALSE(ParseMp3FrameHeader(bytes, 4, nullptr));
+}
+
+} // namespace
