@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-#include <zlib.h>
 
 #include "Filters/SwfMovieFile.h"
 #include "support/swf_tags.h"
 #include "support/temp_folder.h"
+#include "support/zlib_inflate.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -29,10 +29,6 @@ const Bytes kHead43 = {0x46, 0x57, 0x53, 0x06, 0x00, 0x00, 0x00, 0x04, 0x70, 0x0
                        0xFF, 0xFF, 0xFF, 0x0A, 0x0F, 0x63, 0x00, 0xFF, 0xFF, 0x40, 0x01,
                        0xF0, 0x00, 0x00, 0x02, 0x84, 0x04, 0x0F, 0x2F, 0x3A, 0x11};
 
-Bytes readFile(const std::string& path) {
-    std::string s = ReadWholeFile(path);
-    return Bytes(s.begin(), s.end());
-}
 uint32_t le32(const Bytes& b, size_t at) {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
@@ -50,25 +46,6 @@ std::vector<Bytes> someFrames() {
     return frames;
 }
 
-Bytes inflateAll(const uint8_t* data, size_t n) {
-    z_stream zs{};
-    EXPECT_EQ(inflateInit(&zs), Z_OK);
-    zs.next_in = const_cast<Bytef*>(data);
-    zs.avail_in = uInt(n);
-    Bytes out;
-    uint8_t buffer[65536];
-    int r;
-    do {
-        zs.next_out = buffer;
-        zs.avail_out = sizeof buffer;
-        r = inflate(&zs, Z_NO_FLUSH);
-        out.insert(out.end(), buffer, buffer + (sizeof buffer - zs.avail_out));
-    } while (r == Z_OK);
-    EXPECT_EQ(r, Z_STREAM_END);
-    EXPECT_EQ(zs.avail_in, 0u); // nothing after the stream
-    inflateEnd(&zs);
-    return out;
-}
 } // namespace
 
 TEST(SwfMovieFile, HeadOfA320x240StereoMovieAndItsLength) {
@@ -76,7 +53,7 @@ TEST(SwfMovieFile, HeadOfA320x240StereoMovieAndItsLength) {
     std::string path = dir.file("movie.swf");
     SwfMovieFile file;
     ASSERT_EQ(file.Create(CStringW::FromUtf8(path), false, format320(true)), S_OK);
-    EXPECT_EQ(readFile(path), kHead43); // FileLength reads 00 00 00 04 until the end
+    EXPECT_EQ(ReadFileBytes(path), kHead43); // FileLength reads 00 00 00 04 until the end
     EXPECT_EQ(file.FileLength(), 43u);
 
     std::vector<Bytes> frames = {Bytes(50, 1), Bytes(70, 2)};
@@ -86,7 +63,7 @@ TEST(SwfMovieFile, HeadOfA320x240StereoMovieAndItsLength) {
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(file.Close(), S_FALSE);
 
-    Bytes b = readFile(path);
+    Bytes b = ReadFileBytes(path);
     ASSERT_EQ(b.size(), 43u + 120u + 2u);
     EXPECT_EQ(le32(b, 4), 43u + 120u + 2u);
     EXPECT_EQ(Bytes(b.begin() + 8, b.begin() + 43), Bytes(kHead43.begin() + 8, kHead43.end()));
@@ -102,7 +79,7 @@ TEST(SwfMovieFile, WithoutSoundTheDefinitionsEndAfterTheVideoStream) {
         ASSERT_EQ(file.Create(CStringW::FromUtf8(path), false, format320(false)), S_OK);
         // Closed by the destructor: the file still gets its END and its length.
     }
-    Bytes b = readFile(path);
+    Bytes b = ReadFileBytes(path);
     ASSERT_EQ(b.size(), 37u + 2u);
     EXPECT_EQ(Bytes(b.begin() + 8, b.begin() + 37), Bytes(kHead43.begin() + 8, kHead43.begin() + 37));
     EXPECT_EQ(le32(b, 4), 39u);
@@ -128,12 +105,14 @@ TEST(SwfMovieFile, CompressedFileInflatesToThePlainFileWithTheSameLength) {
             file.WriteData(f.data(), f.size());
         ASSERT_EQ(file.Close(), S_OK);
     }
-    Bytes plain = readFile(plainPath), packed = readFile(packedPath);
+    Bytes plain = ReadFileBytes(plainPath), packed = ReadFileBytes(packedPath);
     ASSERT_GT(packed.size(), 8u);
     EXPECT_EQ(Bytes(packed.begin(), packed.begin() + 4), (Bytes{0x43, 0x57, 0x53, 0x06}));
     EXPECT_EQ(le32(packed, 4), plain.size());
     EXPECT_EQ(le32(plain, 4), plain.size());
-    Bytes inflated = inflateAll(packed.data() + 8, packed.size() - 8);
+    bool complete = false;
+    Bytes inflated = InflateAll(packed.data() + 8, packed.size() - 8, &complete);
+    EXPECT_TRUE(complete); // one whole stream, nothing behind it
     EXPECT_TRUE(inflated == Bytes(plain.begin() + 8, plain.end())) << "inflated " << inflated.size();
 }
 

@@ -1,6 +1,8 @@
 // A private folder for the files a test writes, removed with everything in it at the end.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class TempFolder {
   public:
@@ -18,3 +20,4 @@ class TempFolder {
 
 // The whole content of a file; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
