@@ -239,7 +239,7 @@ int mp3FramesIn(const std::vector<Bytes>& records, const TempFolder& dir) {
     EXPECT_NE(f, nullptr);
     if (!f) return -1;
     for (const Bytes& r : records)
-        fwrite(r.data(), 1, r.size(), f);
+        if (!r.empty()) fwrite(r.data(), 1, r.size(), f);
     fclose(f);
     return probeFrames(raw, "a");
 }
