@@ -39,16 +39,16 @@ bool SwfSoundStream::Next(bool bAtEnd, SwfMuxChunk* out) {
 }
 
 bool SwfSoundStream::Build(const SwfSoundPacer::Block& block, SwfMuxChunk* out) {
-    swf_ResetTag(&m_buffer.tag, ST_SOUNDSTREAMBLOCK);
+    TAG* tag = &m_buffer.tag;
+    swf_ResetTag(tag, ST_SOUNDSTREAMBLOCK);
     if (!block.bEmpty) {
-        if (swf_SetU16(&m_buffer.tag, block.wSampleCount) ||
-            swf_SetU16(&m_buffer.tag, uint16_t(block.nSeekSamples)))
+        if (swf_SetU16(tag, block.wSampleCount) || swf_SetU16(tag, uint16_t(block.nSeekSamples)))
             return false;
         for (int i = 0; i < block.nMp3Frames; ++i) {
             const SwfMuxChunk& frame = m_lstFrames[size_t(i)];
-            if (!AppendToTag(&m_buffer.tag, frame.Data(), frame.Length())) return false;
+            if (!AppendToTag(tag, frame.Data(), frame.Length())) return false;
         }
     }
-    *out = TagToChunk(m_buffer.tag);
+    *out = TagToChunk(*tag);
     return true;
 }

@@ -8,12 +8,13 @@ SwfVideoTagBuilder::Result SwfVideoTagBuilder::Build(const uint8_t* picture, siz
     if (!picture) return Result::NoData;
     if (length > kMaxPicture) return Result::TooLarge;
 
-    swf_ResetTag(&m_buffer.tag, ST_VIDEOFRAME);
-    if (swf_SetU16(&m_buffer.tag, kSwfVideoCharacter) || swf_SetU16(&m_buffer.tag, U16(m_nFrameNumber)))
+    TAG* tag = &m_buffer.tag;
+    swf_ResetTag(tag, ST_VIDEOFRAME);
+    if (swf_SetU16(tag, kSwfVideoCharacter) || swf_SetU16(tag, U16(m_nFrameNumber)))
         return Result::OutOfMemory;
     // The picture goes in one block behind the 4-byte prefix, growing the buffer if it must.
-    if (!AppendToTag(&m_buffer.tag, picture, length)) return Result::OutOfMemory;
+    if (!AppendToTag(tag, picture, length)) return Result::OutOfMemory;
     ++m_nFrameNumber;
-    *out = TagToChunk(m_buffer.tag);
+    *out = TagToChunk(*tag);
     return Result::Built;
 }
