@@ -5,12 +5,16 @@
 
 namespace {
 bool grow(TAG* t, U32 n) {
-    if (t->len + n <= t->memsize) return true;
-    U32 size = ((t->len + n) / 128 + 1) * 128;
-    U8* d = static_cast<U8*>(std::realloc(t->data, size));
+    // A tag whose buffer is missing has no room, whatever memsize says; sums are taken in 64 bits
+    // so that a huge n cannot wrap around and pass for room that is not there.
+    uint64_t need = uint64_t(t->len) + n;
+    if (t->data && need <= t->memsize) return true;
+    uint64_t size = (need / 128 + 1) * 128;
+    if (size > UINT32_MAX) return false;
+    U8* d = static_cast<U8*>(std::realloc(t->data, size_t(size)));
     if (!d) return false;
     t->data = d;
-    t->memsize = size;
+    t->memsize = U32(size);
     return true;
 }
 
@@ -38,7 +42,7 @@ int swf_SetBits(TAG* t, U32 v, int n) {
             t->data[t->len++] = 0;
             t->writeBit = 0x80;
         }
-        if (v >> i & 1) t->data[t->len - 1] |= t->writeBit;
+        if (i < 32 && (v >> i & 1)) t->data[t->len - 1] |= t->writeBit; // bits above 31 are 0
         t->writeBit >>= 1;
     }
     return 0;

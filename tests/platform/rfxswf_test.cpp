@@ -90,3 +90,22 @@ TEST(SwfTag, PlaceObjectWritesOnlyFlaggedFields) {
         EXPECT_EQ(t.bytes(), (std::vector<U8>{0x01, 0x01, 0x00}));
     }
 }
+
+TEST(SwfTag, MissingBufferIsGrownNotWrittenThrough) {
+    // An owner that records a capacity for a buffer it failed to allocate must not make the
+    // writers write through a null pointer.
+    Tag t;
+    t.memsize = 524288;
+    swf_ResetTag(&t, 61);
+    ASSERT_EQ(swf_SetU16(&t, 99), 0);
+    ASSERT_NE(t.data, nullptr);
+    EXPECT_EQ(t.memsize, 128u);
+    EXPECT_EQ(t.bytes(), (std::vector<U8>{0x63, 0x00}));
+}
+
+TEST(SwfTag, FieldsWiderThan32BitsWriteZerosAboveBit31) {
+    Tag t;
+    swf_ResetTag(&t, 1);
+    ASSERT_EQ(swf_SetBits(&t, 0xFFFFFFFFu, 40), 0);
+    EXPECT_EQ(t.bytes(), (std::vector<U8>{0x00, 0xFF, 0xFF, 0xFF, 0xFF}));
+}
