@@ -15,7 +15,8 @@ class VeliskLog final : public ILog {
   public:
     explicit VeliskLog(const char* name) : m_name(name ? name : "") {
         const char* path = std::getenv("ORVANTIS_LOG");
-        if (path && *path && std::strcmp(path, "-") != 0) m_file = std::fopen(path, "a");
+        m_quiet = !path || !*path;
+        if (!m_quiet && std::strcmp(path, "-") != 0) m_file = std::fopen(path, "a");
     }
     void Release() override {
         Platform_NotifyLifecycle("ILog::Release");
@@ -37,6 +38,7 @@ class VeliskLog final : public ILog {
 
   private:
     void emit(int level, const std::string& text, const char* file, int line) {
+        if (m_quiet && level < 2) return;
         std::lock_guard<std::mutex> g(m_lock);
         FILE* out = m_file ? m_file : stderr;
         std::fprintf(out, "%s %d %s (%s:%d)\n", m_name.c_str(), level, text.c_str(), file ? file : "", line);
@@ -44,6 +46,7 @@ class VeliskLog final : public ILog {
     }
     std::string m_name;
     FILE* m_file = nullptr;
+    bool m_quiet = false; // no setting: errors only, to standard error
     std::mutex m_lock;
     std::atomic<ILog*> m_external{nullptr};
 };

@@ -1,8 +1,9 @@
 // Velisk, the log library: one log object per name, written to from any thread.
 //
 // The stand-in writes each entry as one line "<name> <level> <text> (<file>:<line>)" to the file
-// named by $ORVANTIS_LOG (appended), or to standard error when that is unset or "-". Wide texts
-// are written as UTF-8; a text with line breaks stays one entry. Setting $ORVANTIS_LOG_FAIL to 1
+// named by $ORVANTIS_LOG (appended), or to standard error when that is "-". When it is unset,
+// only errors (level 2 and above) go to standard error, so that a host's own output stays
+// readable. Wide texts are written as UTF-8; a text with line breaks stays one entry. Setting $ORVANTIS_LOG_FAIL to 1
 // makes creation fail with E_ACCESSDENIED and no object, for tests of a missing log.
 #pragma once
 #include "win32/hresult.h"
