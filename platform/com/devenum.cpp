@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "com/cunknown.h"
+#include "com/enumsnapshot.h"
 
 namespace {
 
@@ -97,55 +98,6 @@ class DeviceMoniker : public CUnknown, public IMoniker {
     DeviceInfo m_device;
 };
 
-class DeviceMonikerEnum : public CUnknown, public IEnumMoniker {
-  public:
-    DeviceMonikerEnum(std::vector<DeviceInfo> list, size_t pos)
-        : CUnknown(L"DeviceMonikerEnum", nullptr), m_list(std::move(list)), m_pos(pos) {}
-    DECLARE_IUNKNOWN
-    HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override {
-        if (riid == IID_IEnumMoniker) return GetInterface(static_cast<IEnumMoniker*>(this), ppv);
-        return CUnknown::NonDelegatingQueryInterface(riid, ppv);
-    }
-
-    HRESULT Next(ULONG celt, IMoniker** rgelt, ULONG* pFetched) override {
-        if (!rgelt || (!pFetched && celt != 1)) return E_POINTER;
-        ULONG n = 0;
-        std::lock_guard<std::mutex> g(m_lock);
-        while (n < celt && m_pos < m_list.size()) {
-            auto* m = new (std::nothrow) DeviceMoniker(m_list[m_pos]);
-            if (!m) break;
-            m->NonDelegatingQueryInterface(IID_IMoniker, reinterpret_cast<void**>(&rgelt[n]));
-            ++n;
-            ++m_pos;
-        }
-        if (pFetched) *pFetched = n;
-        return n == celt ? S_OK : S_FALSE;
-    }
-    HRESULT Skip(ULONG celt) override {
-        std::lock_guard<std::mutex> g(m_lock);
-        size_t left = m_list.size() - m_pos;
-        m_pos += std::min<size_t>(celt, left);
-        return celt <= left ? S_OK : S_FALSE;
-    }
-    HRESULT Reset() override {
-        std::lock_guard<std::mutex> g(m_lock);
-        m_pos = 0;
-        return S_OK;
-    }
-    HRESULT Clone(IEnumMoniker** pp) override {
-        if (!pp) return E_POINTER;
-        std::lock_guard<std::mutex> g(m_lock);
-        auto* e = new (std::nothrow) DeviceMonikerEnum(m_list, m_pos);
-        if (!e) return E_OUTOFMEMORY;
-        return e->NonDelegatingQueryInterface(IID_IEnumMoniker, reinterpret_cast<void**>(pp));
-    }
-
-  private:
-    std::mutex m_lock;
-    std::vector<DeviceInfo> m_list;
-    size_t m_pos;
-};
-
 class SystemDeviceEnum : public CUnknown, public ICreateDevEnum {
   public:
     SystemDeviceEnum(LPUNKNOWN outer) : CUnknown(L"SystemDeviceEnum", outer) {}
@@ -157,11 +109,14 @@ class SystemDeviceEnum : public CUnknown, public ICreateDevEnum {
     HRESULT CreateClassEnumerator(REFCLSID category, IEnumMoniker** pp, DWORD) override {
         if (!pp) return E_POINTER;
         *pp = nullptr;
-        std::vector<DeviceInfo> list = Platform_EnumDevices(category);
-        if (list.empty()) return S_FALSE;
-        auto* e = new (std::nothrow) DeviceMonikerEnum(std::move(list), 0);
-        if (!e) return E_OUTOFMEMORY;
-        return e->NonDelegatingQueryInterface(IID_IEnumMoniker, reinterpret_cast<void**>(pp));
+        std::vector<CComPtr<IMoniker>> monikers;
+        for (const DeviceInfo& d : Platform_EnumDevices(category)) {
+            auto* m = new (std::nothrow) DeviceMoniker(d);
+            if (!m) return E_OUTOFMEMORY;
+            monikers.emplace_back(m);
+        }
+        if (monikers.empty()) return S_FALSE;
+        return CEnumSnapshot<IEnumMoniker, IMoniker>::Create(std::move(monikers), pp);
     }
 };
 

@@ -6,62 +6,9 @@
 #include <new>
 
 #include "com/devenum.h"
+#include "com/enumsnapshot.h"
 
 namespace {
-
-// A snapshot of the graph's filters, each with a reference.
-class CEnumFilters : public CUnknown, public IEnumFilters {
-  public:
-    CEnumFilters(const std::vector<IBaseFilter*>& filters, size_t pos)
-        : CUnknown(L"CEnumFilters", nullptr), m_filters(filters), m_pos(pos) {
-        for (IBaseFilter* f : m_filters)
-            f->AddRef();
-    }
-    ~CEnumFilters() override {
-        for (IBaseFilter* f : m_filters)
-            f->Release();
-    }
-    DECLARE_IUNKNOWN
-    HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override {
-        if (riid == IID_IEnumFilters) return GetInterface(static_cast<IEnumFilters*>(this), ppv);
-        return CUnknown::NonDelegatingQueryInterface(riid, ppv);
-    }
-    HRESULT Next(ULONG cFilters, IBaseFilter** ppFilter, ULONG* pcFetched) override {
-        if (!ppFilter) return E_POINTER;
-        if (!pcFetched && cFilters != 1) return E_INVALIDARG;
-        std::lock_guard<std::mutex> g(m_lock);
-        ULONG n = 0;
-        while (n < cFilters && m_pos < m_filters.size()) {
-            ppFilter[n] = m_filters[m_pos++];
-            ppFilter[n++]->AddRef();
-        }
-        if (pcFetched) *pcFetched = n;
-        return n == cFilters ? S_OK : S_FALSE;
-    }
-    HRESULT Skip(ULONG cFilters) override {
-        std::lock_guard<std::mutex> g(m_lock);
-        size_t left = m_filters.size() - m_pos;
-        m_pos += std::min<size_t>(cFilters, left);
-        return cFilters <= left ? S_OK : S_FALSE;
-    }
-    HRESULT Reset() override {
-        std::lock_guard<std::mutex> g(m_lock);
-        m_pos = 0;
-        return S_OK;
-    }
-    HRESULT Clone(IEnumFilters** ppEnum) override {
-        if (!ppEnum) return E_POINTER;
-        std::lock_guard<std::mutex> g(m_lock);
-        auto* e = new (std::nothrow) CEnumFilters(m_filters, m_pos);
-        if (!e) return E_OUTOFMEMORY;
-        return e->NonDelegatingQueryInterface(IID_IEnumFilters, reinterpret_cast<void**>(ppEnum));
-    }
-
-  private:
-    std::mutex m_lock;
-    std::vector<IBaseFilter*> m_filters;
-    size_t m_pos;
-};
 
 PIN_DIRECTION directionOf(IPin* pin) {
     PIN_DIRECTION dir = PINDIR_INPUT;
@@ -209,15 +156,10 @@ HRESULT FilterGraph::RemoveFilter(IBaseFilter* pFilter) {
 HRESULT FilterGraph::EnumFilters(IEnumFilters** ppEnum) {
     if (!ppEnum) return E_POINTER;
     CAutoLock lock(&m_csGraph);
-    std::vector<IBaseFilter*> filters;
+    std::vector<CComPtr<IBaseFilter>> filters;
     for (const Entry& e : m_filters)
-        filters.push_back(e.filter);
-    auto* en = new (std::nothrow) CEnumFilters(filters, 0);
-    if (!en) {
-        *ppEnum = nullptr;
-        return E_OUTOFMEMORY;
-    }
-    return en->NonDelegatingQueryInterface(IID_IEnumFilters, reinterpret_cast<void**>(ppEnum));
+        filters.emplace_back(e.filter);
+    return CEnumSnapshot<IEnumFilters, IBaseFilter>::Create(std::move(filters), ppEnum);
 }
 
 HRESULT FilterGraph::FindFilterByName(LPCWSTR pName, IBaseFilter** ppFilter) {

@@ -24,34 +24,23 @@ HRESULT CBaseOutputPin::DecideAllocator(IMemInputPin* pPin, IMemAllocator** ppAl
     pPin->GetAllocatorRequirements(&prop);
     if (prop.cbAlign == 0) prop.cbAlign = 1;
 
+    // Sizes an allocator and hands it downstream; one that does not serve is let go.
+    auto settle = [&](HRESULT hr) {
+        if (SUCCEEDED(hr) && *ppAlloc) {
+            ALLOCATOR_PROPERTIES request = prop;
+            hr = DecideBufferSize(*ppAlloc, &request);
+            if (SUCCEEDED(hr)) hr = pPin->NotifyAllocator(*ppAlloc, FALSE);
+            if (SUCCEEDED(hr)) return S_OK;
+        }
+        if (*ppAlloc) {
+            (*ppAlloc)->Release();
+            *ppAlloc = nullptr;
+        }
+        return SUCCEEDED(hr) ? E_FAIL : hr;
+    };
     // The downstream pin's allocator first, then one of our own.
-    HRESULT hr = pPin->GetAllocator(ppAlloc);
-    if (SUCCEEDED(hr) && *ppAlloc) {
-        ALLOCATOR_PROPERTIES request = prop;
-        hr = DecideBufferSize(*ppAlloc, &request);
-        if (SUCCEEDED(hr)) {
-            hr = pPin->NotifyAllocator(*ppAlloc, FALSE);
-            if (SUCCEEDED(hr)) return S_OK;
-        }
-    }
-    if (*ppAlloc) {
-        (*ppAlloc)->Release();
-        *ppAlloc = nullptr;
-    }
-    hr = InitAllocator(ppAlloc);
-    if (SUCCEEDED(hr)) {
-        ALLOCATOR_PROPERTIES request = prop;
-        hr = DecideBufferSize(*ppAlloc, &request);
-        if (SUCCEEDED(hr)) {
-            hr = pPin->NotifyAllocator(*ppAlloc, FALSE);
-            if (SUCCEEDED(hr)) return S_OK;
-        }
-    }
-    if (*ppAlloc) {
-        (*ppAlloc)->Release();
-        *ppAlloc = nullptr;
-    }
-    return hr;
+    if (SUCCEEDED(settle(pPin->GetAllocator(ppAlloc)))) return S_OK;
+    return settle(InitAllocator(ppAlloc));
 }
 
 HRESULT CBaseOutputPin::InitAllocator(IMemAllocator** ppAlloc) {

@@ -280,15 +280,19 @@ HRESULT CTransformFilter::Receive(IMediaSample* pSample) {
         m_bSampleSkipped = FALSE;
     } else if (hr == S_FALSE) {
         out->Release();
-        m_bSampleSkipped = TRUE;
-        if (!m_bQualityChanged) {
-            NotifyEvent(EC_QUALITY_CHANGE, 0, 0);
-            m_bQualityChanged = TRUE;
-        }
+        NoteSampleSkipped();
         return S_OK;
     }
     out->Release();
     return hr;
+}
+
+void CTransformFilter::NoteSampleSkipped() {
+    m_bSampleSkipped = TRUE;
+    if (!m_bQualityChanged) {
+        NotifyEvent(EC_QUALITY_CHANGE, 0, 0);
+        m_bQualityChanged = TRUE;
+    }
 }
 
 HRESULT CTransformFilter::EndOfStream() {

@@ -114,6 +114,10 @@ class CTransformFilter : public CBaseFilter {
     friend class CTransformInputPin;
     friend class CTransformOutputPin;
 
+    // A Transform answered S_FALSE: the next sample is a discontinuity, and downstream learns of
+    // the drop once per run (EC_QUALITY_CHANGE).
+    void NoteSampleSkipped();
+
     BOOL m_bEOSDelivered = FALSE;   // end of stream went downstream for an unconnected input
     BOOL m_bSampleSkipped = FALSE;  // the last Transform answered S_FALSE
     BOOL m_bQualityChanged = FALSE; // EC_QUALITY_CHANGE was raised in this run

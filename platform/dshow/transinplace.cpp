@@ -146,11 +146,7 @@ HRESULT CTransInPlaceFilter::Receive(IMediaSample* pSample) {
         hr = m_pOutput->Deliver(sample);
         m_bSampleSkipped = FALSE;
     } else if (hr == S_FALSE) {
-        m_bSampleSkipped = TRUE;
-        if (!m_bQualityChanged) {
-            NotifyEvent(EC_QUALITY_CHANGE, 0, 0);
-            m_bQualityChanged = TRUE;
-        }
+        NoteSampleSkipped();
         hr = S_OK;
     }
     if (copied) sample->Release();

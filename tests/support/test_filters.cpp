@@ -10,6 +10,7 @@ DEFINE_GUID(CLSID_TestSource, 0x3D6F5E60, 0x2A1B, 0x4C8E, 0x9B, 0x1F, 0x6A, 0x7D
 DEFINE_GUID(CLSID_TestTransform, 0x3D6F5E60, 0x2A1B, 0x4C8E, 0x9B, 0x1F, 0x6A, 0x7D, 0x2E, 0x4C, 0x5B, 0x02);
 DEFINE_GUID(CLSID_CapturingRenderer, 0x3D6F5E60, 0x2A1B, 0x4C8E, 0x9B, 0x1F, 0x6A, 0x7D, 0x2E, 0x4C, 0x5B,
             0x03);
+DEFINE_GUID(CLSID_LayoutFilter, 0x3D6F5E60, 0x2A1B, 0x4C8E, 0x9B, 0x1F, 0x6A, 0x7D, 0x2E, 0x4C, 0x5B, 0x04);
 
 template <class Pred> bool waitUntil(std::mutex& m, std::condition_variable& cv, int timeoutMs, Pred pred) {
     std::unique_lock<std::mutex> g(m);
@@ -333,4 +334,101 @@ HRESULT CapturingRenderer::EndOfStream() {
         m_changed.notify_all();
     }
     return CBaseRenderer::EndOfStream();
+}
+
+// --- LayoutFilter ---------------------------------------------------------------------------
+
+namespace {
+
+class LayoutInputPin : public CBaseInputPin {
+  public:
+    LayoutInputPin(CBaseFilter* f, CCritSec* lock, LPCWSTR name,
+                   std::function<bool(const CMediaType&)> accept, bool failInfo)
+        : CBaseInputPin(L"LayoutInputPin", f, lock, nullptr, name), m_accept(std::move(accept)),
+          m_failInfo(failInfo) {}
+    HRESULT CheckMediaType(const CMediaType* pmt) override {
+        return pmt && m_accept(*pmt) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+    }
+    HRESULT QueryPinInfo(PIN_INFO* pInfo) override {
+        return m_failInfo ? E_FAIL : CBaseInputPin::QueryPinInfo(pInfo);
+    }
+
+  private:
+    std::function<bool(const CMediaType&)> m_accept;
+    bool m_failInfo;
+};
+
+class LayoutOutputPin : public CBaseOutputPin {
+  public:
+    LayoutOutputPin(CBaseFilter* f, CCritSec* lock, LPCWSTR name, const CMediaType& offer, bool failInfo)
+        : CBaseOutputPin(L"LayoutOutputPin", f, lock, nullptr, name), m_offer(offer), m_failInfo(failInfo) {}
+    HRESULT CheckMediaType(const CMediaType* pmt) override { return pmt && *pmt == m_offer ? S_OK : E_FAIL; }
+    HRESULT GetMediaType(int iPosition, CMediaType* pmt) override {
+        if (iPosition < 0) return E_INVALIDARG;
+        if (iPosition > 0) return VFW_S_NO_MORE_ITEMS;
+        return pmt->Set(m_offer);
+    }
+    HRESULT DecideBufferSize(IMemAllocator* pAlloc, ALLOCATOR_PROPERTIES* pProp) override {
+        ALLOCATOR_PROPERTIES want = *pProp, actual;
+        want.cBuffers = 1;
+        want.cbBuffer = 4096;
+        return pAlloc->SetProperties(&want, &actual);
+    }
+    HRESULT QueryPinInfo(PIN_INFO* pInfo) override {
+        return m_failInfo ? E_FAIL : CBaseOutputPin::QueryPinInfo(pInfo);
+    }
+
+  private:
+    CMediaType m_offer;
+    bool m_failInfo;
+};
+
+} // namespace
+
+LayoutFilter::LayoutFilter(Options options)
+    : CBaseFilter(L"LayoutFilter", nullptr, &m_lock, CLSID_LayoutFilter), m_options(std::move(options)) {
+    if (!m_options.offer.IsValid()) m_options.offer = VideoType(MEDIASUBTYPE_RGB32, 16, 16, 32);
+    int in = 0, out = 0;
+    for (size_t i = 0; i < m_options.pins.size(); ++i) {
+        wchar_t name[16];
+        bool fail = int(i) == m_options.failPinInfoAt;
+        if (m_options.pins[i] == PINDIR_INPUT) {
+            std::swprintf(name, 16, L"In%d", in++);
+            m_pins.push_back(new LayoutInputPin(this, &m_lock, name, m_options.accept, fail));
+        } else {
+            std::swprintf(name, 16, L"Out%d", out++);
+            m_pins.push_back(new LayoutOutputPin(this, &m_lock, name, m_options.offer, fail));
+        }
+    }
+}
+
+LayoutFilter::~LayoutFilter() {
+    for (CBasePin* p : m_pins)
+        delete p;
+}
+
+LayoutFilter* LayoutFilter::Create(Options options, IBaseFilter** ppFilter) {
+    return handOut(new LayoutFilter(std::move(options)), ppFilter);
+}
+
+LayoutFilter::Options LayoutFilter::Pins(std::vector<PIN_DIRECTION> pins) {
+    Options o;
+    o.pins = std::move(pins);
+    return o;
+}
+
+int LayoutFilter::GetPinCount() {
+    return int(m_pins.size());
+}
+
+CBasePin* LayoutFilter::GetPin(int n) {
+    return n >= 0 && n < int(m_pins.size()) ? m_pins[n] : nullptr;
+}
+
+HRESULT LayoutFilter::EnumPins(IEnumPins** ppEnum) {
+    if (m_options.failEnumPins) {
+        if (ppEnum) *ppEnum = nullptr;
+        return E_FAIL;
+    }
+    return CBaseFilter::EnumPins(ppEnum);
 }

@@ -7,7 +7,10 @@
 //                      test decides, and counts the ends of stream it is given;
 //   CapturingRenderer  a CBaseRenderer that accepts the types a test chooses and keeps a copy of
 //                      every sample (data, times, flags), optionally holding the samples
-//                      themselves until the test lets them go.
+//                      themselves until the test lets them go;
+//   LayoutFilter       a CBaseFilter with input and output pins in a chosen order (for pin
+//                      lookup and connection by index), whose pin enumeration or pin
+//                      information can be made to fail.
 //
 // Each Create returns the filter and hands one reference out through its IBaseFilter** argument;
 // the test (or the graph the filter joins) owns the filter through that reference. Typical use:
@@ -171,4 +174,31 @@ class CapturingRenderer : public CBaseRenderer {
     bool m_hold = false;
     int m_eos = 0;
     std::atomic<HRESULT> m_renderResult{S_OK};
+};
+
+// A filter with pins in a given order: its inputs accept the types `accept` allows and receive
+// nothing useful; its outputs offer `offer`.
+class LayoutFilter : public CBaseFilter {
+  public:
+    struct Options {
+        std::vector<PIN_DIRECTION> pins;
+        std::function<bool(const CMediaType&)> accept = AcceptAll();
+        CMediaType offer; // VideoType(RGB32, 16, 16, 32) when left empty
+        bool failEnumPins = false;
+        int failPinInfoAt = -1; // the pin (index in `pins`) whose QueryPinInfo fails
+    };
+    static LayoutFilter* Create(Options options, IBaseFilter** ppFilter);
+    // Options with these pins and every other choice left as it comes.
+    static Options Pins(std::vector<PIN_DIRECTION> pins);
+
+    int GetPinCount() override;
+    CBasePin* GetPin(int n) override;
+    HRESULT EnumPins(IEnumPins** ppEnum) override;
+
+  private:
+    explicit LayoutFilter(Options options);
+    ~LayoutFilter() override;
+    Options m_options;
+    CCritSec m_lock;
+    std::vector<CBasePin*> m_pins;
 };

@@ -25,6 +25,14 @@ struct Graph {
             builder->ConnectDirect(PinOf(up, PINDIR_OUTPUT, out), PinOf(down, PINDIR_INPUT, in), nullptr),
             S_OK);
     }
+    // Source, transform and sink, in that order.
+    void Chain(IBaseFilter* src, IBaseFilter* xform, IBaseFilter* sink) {
+        Add(src, L"Source");
+        Add(xform, L"Transform");
+        Add(sink, L"Sink");
+        Join(src, 0, xform, 0);
+        Join(xform, 0, sink, 0);
+    }
     // Every queued event code, without waiting.
     std::vector<LONG> DrainEvents() {
         std::vector<LONG> codes;
@@ -129,11 +137,7 @@ TEST(GraphRun, StopWhileSamplesFlowEndsCleanly) {
         TestTransform::Create(&xform);
         CapturingRenderer* r = CapturingRenderer::Create(AcceptAll(), &sink);
         r->HoldSamples(hold);
-        g.Add(src, L"Source");
-        g.Add(xform, L"Transform");
-        g.Add(sink, L"Sink");
-        g.Join(src, 0, xform, 0);
-        g.Join(xform, 0, sink, 0);
+        g.Chain(src, xform, sink);
 
         for (int cycle = 0; cycle < 5; ++cycle) {
             size_t before = r->SampleCount();
@@ -159,11 +163,7 @@ TEST(GraphRun, TransformDroppingSamplesDeliversNothingAndRaisesQualityChangeOnce
     TestSource* source = TestSource::Create({six}, &src);
     TestTransform::Create(&xform, [](int k) { return k % 2 ? S_FALSE : S_OK; });
     CapturingRenderer* r = CapturingRenderer::Create(AcceptAll(), &sink);
-    g.Add(src, L"Source");
-    g.Add(xform, L"Transform");
-    g.Add(sink, L"Sink");
-    g.Join(src, 0, xform, 0);
-    g.Join(xform, 0, sink, 0);
+    g.Chain(src, xform, sink);
 
     ASSERT_EQ(g.control->Run(), S_OK);
     LONG code = 0;
@@ -191,11 +191,7 @@ TEST(GraphRun, TransformFailureGoesUpstreamAndStopsTheSender) {
     TestSource* source = TestSource::Create({endless}, &src);
     TestTransform::Create(&xform, [](int k) { return k == 2 ? E_FAIL : S_OK; });
     CapturingRenderer* r = CapturingRenderer::Create(AcceptAll(), &sink);
-    g.Add(src, L"Source");
-    g.Add(xform, L"Transform");
-    g.Add(sink, L"Sink");
-    g.Join(src, 0, xform, 0);
-    g.Join(xform, 0, sink, 0);
+    g.Chain(src, xform, sink);
 
     ASSERT_EQ(g.control->Run(), S_OK);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
