@@ -3,7 +3,9 @@
 //
 // A derived filter answers CheckInputType, CheckTransform, GetMediaType (the output types),
 // DecideBufferSize (the output buffers) and Transform. The input is connected first; the output
-// offers and accepts only types that CheckTransform allows with the input's type.
+// offers and accepts only types that CheckTransform allows with the input's type. The pins are
+// made by the first GetPin (which EnumPins and FindPin call); until then m_pInput and m_pOutput
+// are NULL.
 //
 // Streaming, on the upstream thread and under m_csReceive: a sample that passes the input pin's
 // checks (CBaseInputPin::Receive) goes to Receive, which takes an empty output sample, copies

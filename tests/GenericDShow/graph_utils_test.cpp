@@ -49,10 +49,11 @@ TEST(FindFilterByFriendlyName, MatchesNamesWithOrWithoutCase) {
 TEST(FindFilterByFriendlyName, FirstOfTwoEqualNamesWinsAndTheSecondIsNeverCreated) {
     ScopedDevice first(kCategory, L"MPEG Layer-3", kFirstClass, &ObjectCounter<2>::Create);
     ScopedDevice second(kCategory, L"MPEG Layer-3", kSecondClass, &ObjectCounter<3>::Create);
+    int firstMade = ObjectCounter<2>::made(), secondMade = ObjectCounter<3>::made();
     CComPtr<IBaseFilter> f;
     ASSERT_TRUE(Dsh::FindFilterByFriendlyName(kCategory, L"mpeg layer-3", &f, false));
-    EXPECT_EQ(ObjectCounter<2>::made(), 1);
-    EXPECT_EQ(ObjectCounter<3>::made(), 0);
+    EXPECT_EQ(ObjectCounter<2>::made(), firstMade + 1);
+    EXPECT_EQ(ObjectCounter<3>::made(), secondMade);
     CLSID clsid;
     f->GetClassID(&clsid);
     EXPECT_EQ(refs(f), 1u); // the caller holds the only reference

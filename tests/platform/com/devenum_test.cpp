@@ -38,10 +38,11 @@ TEST(SystemDeviceEnum, EnumeratesACategoryInRegistrationOrder) {
     EXPECT_EQ(friendlyName(two[0]), L"Codec A");
     EXPECT_EQ(friendlyName(two[1]), L"Codec B");
 
+    int aMade = ObjectCounter<11>::made(), bMade = ObjectCounter<12>::made();
     CComPtr<IBaseFilter> f;
     ASSERT_EQ(two[1]->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&f)), S_OK);
-    EXPECT_EQ(ObjectCounter<12>::made(), 1);
-    EXPECT_EQ(ObjectCounter<11>::made(), 0);
+    EXPECT_EQ(ObjectCounter<12>::made(), bMade + 1);
+    EXPECT_EQ(ObjectCounter<11>::made(), aMade);
     LPOLESTR display = nullptr;
     ASSERT_EQ(two[0]->GetDisplayName(nullptr, nullptr, &display), S_OK);
     EXPECT_EQ(std::wstring(display), L"@device:" + GuidToString(kCategory) + L"\\Codec A");
