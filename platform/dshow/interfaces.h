@@ -145,8 +145,8 @@ struct IMemAllocator : IUnknown {
     virtual HRESULT SetProperties(ALLOCATOR_PROPERTIES* pRequest, ALLOCATOR_PROPERTIES* pActual) = 0;
     virtual HRESULT GetProperties(ALLOCATOR_PROPERTIES* pProps) = 0;
     virtual HRESULT Commit() = 0;
-    // Wakes every GetBuffer that waits (they fail with VFW_E_NOT_COMMITTED); the memory goes
-    // once every sample is back.
+    // Wakes every GetBuffer that waits (they fail with VFW_E_NOT_COMMITTED). Samples still out
+    // come back to the pool when released; a Commit before that takes them up again.
     virtual HRESULT Decommit() = 0;
     // Waits for a free sample unless dwFlags holds AM_GBF_NOWAIT (then VFW_E_TIMEOUT);
     // VFW_E_NOT_COMMITTED when not committed. The sample has the given times, no flags and
@@ -175,7 +175,8 @@ struct IFilterGraph : IUnknown {
     // (" 0002", ...) appended and the answer VFW_S_DUPLICATE_NAME; NULL or empty names are made
     // up. E_POINTER for a NULL filter.
     virtual HRESULT AddFilter(IBaseFilter* pFilter, LPCWSTR pName) = 0;
-    // Stops the filter if needed, disconnects all its pins on both sides and releases it.
+    // Disconnects all the filter's pins on both sides and releases it; VFW_E_NOT_STOPPED while
+    // the graph runs or is paused, VFW_E_NOT_FOUND for a filter of another graph.
     virtual HRESULT RemoveFilter(IBaseFilter* pFilter) = 0;
     // In the order the filters were added.
     virtual HRESULT EnumFilters(IEnumFilters** ppEnum) = 0;
@@ -202,6 +203,8 @@ struct IGraphBuilder : IFilterGraph {
     virtual HRESULT ShouldOperationContinue() = 0;
 };
 
+// Run pauses a stopped graph first. The filters change state downstream first (renderers before
+// their sources); a failing filter stops the whole graph again and its HRESULT is returned.
 struct IMediaControl : IUnknown {
     ORVANTIS_IID(IID_IMediaControl)
     virtual HRESULT Run() = 0;
