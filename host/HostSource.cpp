@@ -1,0 +1,135 @@
+#include "HostSource.h"
+
+#include <cstring>
+
+namespace {
+// {7B3D6C2A-55A1-4D0B-9E61-3A8C0F1D2E41}
+DEFINE_GUID(CLSID_HostSource, 0x7B3D6C2A, 0x55A1, 0x4D0B, 0x9E, 0x61, 0x3A, 0x8C, 0x0F, 0x1D, 0x2E, 0x41);
+constexpr size_t kAudioFramesPerSample = 4410; // a tenth of a second
+} // namespace
+
+class HostVideoStream : public CSourceStream {
+  public:
+    HostVideoStream(HRESULT* phr, HostSource* pParent, std::unique_ptr<VideoInput> input)
+        : CSourceStream(L"Host video", phr, pParent, L"Video"), m_input(std::move(input)),
+          m_fpsNum(m_input->RateNum()), m_fpsDen(m_input->RateDen()) {}
+
+    HRESULT GetMediaType(CMediaType* pmt) override {
+        auto* vih = reinterpret_cast<VIDEOINFOHEADER*>(pmt->AllocFormatBuffer(sizeof(VIDEOINFOHEADER)));
+        if (!vih) return E_OUTOFMEMORY;
+        std::memset(vih, 0, sizeof *vih);
+        vih->AvgTimePerFrame = REFERENCE_TIME(10000000LL * m_fpsDen / m_fpsNum);
+        vih->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        vih->bmiHeader.biWidth = m_input->Width();
+        vih->bmiHeader.biHeight = m_input->Height();
+        vih->bmiHeader.biPlanes = 1;
+        vih->bmiHeader.biBitCount = m_input->IsI420() ? 12 : 32;
+        vih->bmiHeader.biCompression = m_input->IsI420() ? MAKEFOURCC('I', '4', '2', '0') : BI_RGB;
+        vih->bmiHeader.biSizeImage = DWORD(m_input->FrameBytes());
+        pmt->SetType(&MEDIATYPE_Video);
+        pmt->SetSubtype(m_input->IsI420() ? &MEDIASUBTYPE_I420 : &MEDIASUBTYPE_RGB32);
+        pmt->SetFormatType(&FORMAT_VideoInfo);
+        pmt->SetSampleSize(ULONG(m_input->FrameBytes()));
+        pmt->SetTemporalCompression(FALSE);
+        return S_OK;
+    }
+
+    HRESULT DecideBufferSize(IMemAllocator* pAlloc, ALLOCATOR_PROPERTIES* pRequest) override {
+        pRequest->cBuffers = std::max<LONG>(pRequest->cBuffers, 2);
+        pRequest->cbBuffer = std::max<LONG>(pRequest->cbBuffer, LONG(m_input->FrameBytes()));
+        ALLOCATOR_PROPERTIES actual;
+        HRESULT hr = pAlloc->SetProperties(pRequest, &actual);
+        if (FAILED(hr)) return hr;
+        return actual.cbBuffer < LONG(m_input->FrameBytes()) ? E_FAIL : S_OK;
+    }
+
+    HRESULT FillBuffer(IMediaSample* pSample) override {
+        BYTE* data = nullptr;
+        pSample->GetPointer(&data);
+        if (LONG(m_input->FrameBytes()) > pSample->GetSize()) return E_FAIL;
+        std::string error;
+        if (!m_input->Read(m_frame, data, &error)) {
+            if (error.empty()) return S_FALSE; // the end of the video
+            static_cast<HostSource*>(m_pFilter)->SetError(error);
+            return E_FAIL;
+        }
+        REFERENCE_TIME start = REFERENCE_TIME(10000000LL * m_frame * m_fpsDen / m_fpsNum);
+        REFERENCE_TIME stop = REFERENCE_TIME(10000000LL * (m_frame + 1) * m_fpsDen / m_fpsNum);
+        pSample->SetTime(&start, &stop);
+        pSample->SetActualDataLength(LONG(m_input->FrameBytes()));
+        pSample->SetSyncPoint(TRUE);
+        ++m_frame;
+        static_cast<HostSource*>(m_pFilter)->m_framesDelivered.store(m_frame);
+        return S_OK;
+    }
+
+  private:
+    std::unique_ptr<VideoInput> m_input;
+    int m_fpsNum, m_fpsDen;
+    long m_frame = 0;
+};
+
+class HostAudioStream : public CSourceStream {
+  public:
+    HostAudioStream(HRESULT* phr, HostSource* pParent, std::unique_ptr<AudioInput> input)
+        : CSourceStream(L"Host audio", phr, pParent, L"Audio"), m_input(std::move(input)) {}
+
+    HRESULT GetMediaType(CMediaType* pmt) override {
+        WAVEFORMATEX wfx{};
+        wfx.wFormatTag = WAVE_FORMAT_PCM;
+        wfx.nChannels = 2;
+        wfx.nSamplesPerSec = 44100;
+        wfx.wBitsPerSample = 16;
+        wfx.nBlockAlign = 4;
+        wfx.nAvgBytesPerSec = 44100 * 4;
+        return CreateAudioMediaType(&wfx, pmt, TRUE);
+    }
+
+    HRESULT DecideBufferSize(IMemAllocator* pAlloc, ALLOCATOR_PROPERTIES* pRequest) override {
+        pRequest->cBuffers = std::max<LONG>(pRequest->cBuffers, 4);
+        pRequest->cbBuffer = std::max<LONG>(pRequest->cbBuffer, LONG(kAudioFramesPerSample * 4));
+        ALLOCATOR_PROPERTIES actual;
+        HRESULT hr = pAlloc->SetProperties(pRequest, &actual);
+        if (FAILED(hr)) return hr;
+        return actual.cbBuffer < LONG(kAudioFramesPerSample * 4) ? E_FAIL : S_OK;
+    }
+
+    HRESULT FillBuffer(IMediaSample* pSample) override {
+        BYTE* data = nullptr;
+        pSample->GetPointer(&data);
+        size_t n = m_input->Read(reinterpret_cast<int16_t*>(data), kAudioFramesPerSample);
+        if (n == 0) return S_FALSE;
+        REFERENCE_TIME start = REFERENCE_TIME(m_done * 10000000ULL / 44100);
+        m_done += n;
+        REFERENCE_TIME stop = REFERENCE_TIME(m_done * 10000000ULL / 44100);
+        pSample->SetTime(&start, &stop);
+        pSample->SetActualDataLength(LONG(n * 4));
+        pSample->SetSyncPoint(TRUE);
+        return S_OK;
+    }
+
+  private:
+    std::unique_ptr<AudioInput> m_input;
+    uint64_t m_done = 0;
+};
+
+HostSource::HostSource(std::unique_ptr<VideoInput> video, std::unique_ptr<AudioInput> audio, HRESULT* phr)
+    : CSource(L"Orvantis host source", nullptr, CLSID_HostSource) {
+    m_pVideo = new HostVideoStream(phr, this, std::move(video));
+    if (audio) m_pAudio = new HostAudioStream(phr, this, std::move(audio));
+}
+
+HostSource::~HostSource() = default; // CSource deletes its pins
+
+IPin* HostSource::VideoPin() { return m_pVideo; }
+IPin* HostSource::AudioPin() { return m_pAudio; }
+
+std::string HostSource::Error() const {
+    std::lock_guard<std::mutex> g(m_errorLock);
+    return m_error;
+}
+
+void HostSource::SetError(const std::string& e) {
+    std::lock_guard<std::mutex> g(m_errorLock);
+    if (m_error.empty()) m_error = e;
+}
