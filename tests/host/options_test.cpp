@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "options.h"
+
+namespace {
+std::optional<HostOptions> Parse(std::vector<std::string> args, std::string* error) {
+    args.insert(args.begin(), "orvantis-export");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    return ParseOptions(int(argv.size()), argv.data(), error);
+}
+} // namespace
+
+TEST(HostOptions, DefaultsAndValues) {
+    std::string error;
+    auto o = Parse({"-o", "out.flv"}, &error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->type, "flv");
+    EXPECT_EQ(o->width, 320);
+    EXPECT_EQ(o->height, 240);
+    EXPECT_EQ(o->fps, 25);
+    EXPECT_EQ(o->quality, 75);
+    EXPECT_EQ(o->keyframe, 25);
+    EXPECT_EQ(o->audioRatio, 11);
+    EXPECT_EQ(o->audioQuality, 5);
+
+    o = Parse({"--type=swf", "--output", "a.swf", "--size", "640x480", "--fps=30", "--duration", "2.5",
+               "--background", "FF8000", "--compress", "--no-audio", "--keyframe", "-5"},
+              &error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->type, "swf");
+    EXPECT_EQ(o->output, "a.swf");
+    EXPECT_EQ(o->width, 640);
+    EXPECT_EQ(o->height, 480);
+    EXPECT_EQ(o->fps, 30);
+    EXPECT_DOUBLE_EQ(o->duration, 2.5);
+    EXPECT_EQ(o->background, 0xFF8000u);
+    EXPECT_TRUE(o->compress);
+    EXPECT_TRUE(o->noAudio);
+    EXPECT_EQ(o->keyframe, -5);
+    EXPECT_EQ(ExportTypeOf("gif"), 7);
+    EXPECT_EQ(ExportTypeOf("avi"), 1);
+    EXPECT_EQ(ExportTypeOf("mov"), 0);
+}
+
+TEST(HostOptions, BadUseIsNamed) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{}, "no output file: give -o FILE"},
+        {{"-o"}, "option -o needs a value"},
+        {{"-o", "x", "--size", "320"}, "bad --size '320' (expected WxH, e.g. 320x240)"},
+        {{"-o", "x", "--size", "0x10"}, "bad --size '0x10' (expected WxH, e.g. 320x240)"},
+        {{"-o", "x", "--quality", "101"}, "bad --quality '101' (0 to 100)"},
+        {{"-o", "x", "--audio-quality", "x"}, "bad --audio-quality 'x' (0 to 9)"},
+        {{"-o", "x", "--duration", "-1"}, "bad --duration '-1' (seconds, above 0)"},
+        {{"-o", "x", "--background", "12345"}, "bad --background '12345' (expected RRGGBB)"},
+        {{"-o", "x", "--type", "mp4"}, "unknown export type 'mp4'"},
+        {{"-o", "x", "--no-audio", "--audio", "a.wav"}, "--no-audio and --audio exclude each other"},
+        {{"-o", "x", "extra"}, "unknown option 'extra'"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(Parse(c.args, &error));
+        EXPECT_EQ(error, c.error);
+    }
+}
