@@ -134,7 +134,7 @@ HRESULT CBaseRenderer::Stop() {
         if (m_pPosition) m_pPosition->ResetMediaTime();
     }
     // A Receive waiting for the graph to run gives up its sample.
-    m_RenderEvent.Set();
+    WakeReceive();
     return hr;
 }
 
@@ -142,7 +142,6 @@ HRESULT CBaseRenderer::Pause() {
     CAutoLock lock(&m_InterfaceLock);
     FILTER_STATE old = m_State;
     if (old == State_Paused) return S_OK;
-    m_RenderEvent.Reset();
     HRESULT hr = CBaseFilter::Pause();
     if (FAILED(hr)) return hr;
     if (old == State_Stopped) {
@@ -164,7 +163,7 @@ HRESULT CBaseRenderer::Run(REFERENCE_TIME StartTime) {
         if (!m_pInputPin || !m_pInputPin->IsConnected()) m_bEOS = true;
         if (m_bEOS && !m_pMediaSample) SendEndOfStream();
     }
-    m_RenderEvent.Set();
+    WakeReceive();
     return S_OK;
 }
 
@@ -225,6 +224,10 @@ HRESULT CBaseRenderer::PrepareReceive(IMediaSample* pMediaSample) {
     }
     m_pMediaSample = pMediaSample;
     m_pMediaSample->AddRef();
+    {
+        std::lock_guard<std::mutex> g(m_waitLock);
+        m_receiveWake = m_wakeCount;
+    }
     if (m_State == State_Paused) OnReceiveFirstSample(pMediaSample);
     return S_OK;
 }
@@ -234,15 +237,23 @@ HRESULT CBaseRenderer::Receive(IMediaSample* pMediaSample) {
     HRESULT hr = PrepareReceive(pMediaSample);
     if (hr != S_OK) return hr;
 
-    // Paused: hold the sample until the graph runs, stops or flushes.
-    while (m_State == State_Paused && !m_pInputPin->IsFlushing() && !m_bAbort)
-        m_RenderEvent.Wait();
+    // Paused: hold the sample until the graph runs, stops or flushes. A wake that leaves the
+    // filter paused came from a stop and a new pause: the sample belongs to the old stream.
+    bool stale = false;
+    {
+        std::unique_lock<std::mutex> g(m_waitLock);
+        m_waitChanged.wait(g, [&] {
+            return m_State != State_Paused || m_pInputPin->IsFlushing() || m_bAbort ||
+                   m_wakeCount != m_receiveWake;
+        });
+        stale = m_State == State_Paused && m_wakeCount != m_receiveWake;
+    }
 
     CAutoLock lock(&m_InterfaceLock);
     CAutoLock sampleLock(&m_RendererLock);
     m_bInReceive = false;
     if (!m_pMediaSample || m_pMediaSample != pMediaSample) return S_OK; // flushed meanwhile
-    if (m_State == State_Stopped || m_pInputPin->IsFlushing() || m_bAbort) {
+    if (stale || m_State == State_Stopped || m_pInputPin->IsFlushing() || m_bAbort) {
         ClearPendingSample();
         return S_OK;
     }
@@ -256,6 +267,17 @@ HRESULT CBaseRenderer::Receive(IMediaSample* pMediaSample) {
     ClearPendingSample();
     if (m_bEOS && m_State == State_Running) SendEndOfStream();
     return hr;
+}
+
+void CBaseRenderer::SetAbortSignal(BOOL bAbort) {
+    m_bAbort = bAbort;
+    WakeReceive();
+}
+
+void CBaseRenderer::WakeReceive() {
+    std::lock_guard<std::mutex> g(m_waitLock);
+    ++m_wakeCount;
+    m_waitChanged.notify_all();
 }
 
 HRESULT CBaseRenderer::Render(IMediaSample* pMediaSample) {
@@ -280,7 +302,7 @@ HRESULT CBaseRenderer::EndOfStream() {
 HRESULT CBaseRenderer::BeginFlush() {
     CAutoLock sampleLock(&m_RendererLock);
     ClearPendingSample();
-    m_RenderEvent.Set();
+    WakeReceive();
     return S_OK;
 }
 
@@ -288,7 +310,6 @@ HRESULT CBaseRenderer::EndFlush() {
     CAutoLock sampleLock(&m_RendererLock);
     ResetEndOfStream();
     if (m_pPosition) m_pPosition->ResetMediaTime();
-    if (m_State == State_Paused) m_RenderEvent.Reset();
     return S_OK;
 }
 

@@ -16,6 +16,9 @@
 // A derived renderer answers CheckMediaType and DoRenderSample; it may replace Receive or
 // EndOfStream and call the base's from its own.
 #pragma once
+#include <condition_variable>
+#include <mutex>
+
 #include "dshow/basepin.h"
 #include "dshow/pospassthru.h"
 
@@ -93,7 +96,8 @@ class CBaseRenderer : public CBaseFilter {
     BOOL IsEndOfStream() const { return m_bEOS; }
     BOOL IsEndOfStreamDelivered() const { return m_bEOSDelivered; }
     BOOL IsStreaming() const { return m_bStreaming; }
-    void SetAbortSignal(BOOL bAbort) { m_bAbort = bAbort; }
+    // Makes the renderer refuse samples (and drop a held one) until it next starts streaming.
+    void SetAbortSignal(BOOL bAbort);
     CRendererInputPin* GetInputPin() { return m_pInputPin; }
     // The sample waiting to be rendered, with a reference the caller releases; NULL when none.
     IMediaSample* GetCurrentSample();
@@ -103,9 +107,14 @@ class CBaseRenderer : public CBaseFilter {
 
     void ClearPendingSample(); // with m_RendererLock held
 
-    CCritSec m_InterfaceLock;     // the filter's state lock; held while a sample is rendered
-    CCritSec m_RendererLock;      // guards the pending sample and the end-of-stream state
-    CAMEvent m_RenderEvent{TRUE}; // set when a paused Receive may go on
+    CCritSec m_InterfaceLock; // the filter's state lock; held while a sample is rendered
+    CCritSec m_RendererLock;  // guards the pending sample and the end-of-stream state
+    // Wakes a Receive that holds its sample while paused (after Run, Stop or a flush).
+    void WakeReceive();
+    std::mutex m_waitLock;
+    std::condition_variable m_waitChanged;
+    unsigned m_wakeCount = 0;   // under m_waitLock
+    unsigned m_receiveWake = 0; // m_wakeCount when the pending sample arrived
     CRendererInputPin* m_pInputPin = nullptr;
     CRendererPosPassThru* m_pPosition = nullptr;
     IMediaSample* m_pMediaSample = nullptr; // the pending sample, with a reference

@@ -343,3 +343,45 @@ TEST(GraphRun, RendererFailureAbortsOnce) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GraphRun, PausedRendererHoldsItsFirstSampleUntilTheGraphRuns) {
+    for (bool stopInstead : {false, true}) {
+        Graph g;
+        TestStreamConfig three;
+        three.sampleCount = 3;
+        CComPtr<IBaseFilter> src, sink;
+        TestSource::Create({three}, &src);
+        CapturingRenderer* r = CapturingRenderer::Create(AcceptAll(), &sink);
+        g.Add(src, L"Source");
+        g.Add(sink, L"Sink");
+        g.Join(src, 0, sink, 0);
+
+        ASSERT_EQ(g.control->Pause(), S_OK);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
+        CComPtr<IMediaSample> pending;
+        for (;;) {
+            pending.Attach(r->GetCurrentSample()); // the reference GetCurrentSample added
+            if (pending || std::chrono::steady_clock::now() > deadline) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(pending);
+        pending.Release();
+        EXPECT_EQ(r->SampleCount(), 0u);
+        if (stopInstead) {
+            ASSERT_EQ(g.control->Stop(), S_OK);
+            EXPECT_EQ(r->SampleCount(), 0u);
+            pending.Attach(r->GetCurrentSample());
+            EXPECT_FALSE(pending);
+            continue;
+        }
+        ASSERT_EQ(g.control->Run(), S_OK);
+        LONG code = 0;
+        ASSERT_EQ(g.events->WaitForCompletion(kWait, &code), S_OK);
+        EXPECT_EQ(r->SampleCount(), 3u);
+        g.control->Stop();
+    }
+}
+
+} // namespace
