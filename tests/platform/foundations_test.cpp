@@ -91,9 +91,11 @@ void countBox(const WCHAR* text, const WCHAR* caption, UINT) {
 } // namespace
 
 TEST(MessageBox, AnswersAtOnceThroughTheHook) {
+    g_boxes = 0;
     SetMessageBoxHook(countBox);
     EXPECT_EQ(MessageBoxW(nullptr, L"Conversion crushed.", L"Error", MB_OK), IDOK);
     SetMessageBoxHook(nullptr);
+    EXPECT_EQ(MessageBoxW(nullptr, L"unseen", L"Error", MB_OK), IDOK);
     EXPECT_EQ(g_boxes, 1);
     EXPECT_EQ(g_text, L"Conversion crushed.");
     EXPECT_EQ(g_caption, L"Error");
