@@ -135,6 +135,7 @@ const Entry kNames[] = {
     ENTRY(VFW_S_RESERVED),
     ENTRY(VFW_S_STREAM_OFF),
     ENTRY(VFW_S_CANT_CUE),
+    ENTRY(VFW_S_NO_STOP_TIME),
     ENTRY(VFW_S_NOPREROLL),
 };
 #undef ENTRY
