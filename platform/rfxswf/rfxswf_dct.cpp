@@ -63,15 +63,16 @@ inline void product(const double* left, const int* in, const double* right, doub
     }
 }
 
-// Truncates approximations s of exact values; the ones too near a boundary for s to decide are
-// marked in the returned bit set. A boundary at 0 needs no care: truncation gives 0 on both sides.
-inline uint64_t truncateAll(const double* s, int* out) {
+// Truncates (or rounds down, with floor) approximations s of exact values; the ones too near a
+// boundary for s to decide are marked in the returned bit set. Truncation needs no care at 0: it
+// gives 0 on both sides.
+template <bool floor> inline uint64_t integerParts(const double* s, int* out) {
     uint64_t unsure = 0;
     for (int i = 0; i < 64; ++i) {
         double r = std::nearbyint(s[i]);
-        bool near = r != 0 && std::fabs(s[i] - r) < kTolerance;
+        bool near = (floor || r != 0) && std::fabs(s[i] - r) < kTolerance;
         unsure |= uint64_t(near) << i;
-        out[i] = int(s[i]);
+        out[i] = floor ? int(std::floor(s[i])) : int(s[i]);
     }
     return unsure;
 }
@@ -84,7 +85,7 @@ template <class F> inline void forEachBit(uint64_t bits, F f) {
     }
 }
 
-// The half-added transforms (dct, idct): trunc(value + 0.5).
+// The half-added transforms: dct truncates value + 0.5, idct rounds it down.
 void roundedTransform(int* block, bool inverse) {
     const Basis& b = basis();
     alignas(32) double s[64];
@@ -95,11 +96,11 @@ void roundedTransform(int* block, bool inverse) {
     for (int i = 0; i < 64; ++i)
         s[i] += 0.5;
     alignas(32) int out[64];
-    uint64_t unsure = truncateAll(s, out);
+    uint64_t unsure = inverse ? integerParts<true>(s, out) : integerParts<false>(s, out);
     forEachBit(unsure, [&](int i) {
         int64_t c[8];
         dct_exact::coordinates(block, i, inverse, c);
-        out[i] = dct_exact::truncated_quotient(c, 16, 32);
+        out[i] = dct_exact::quotient(c, 16, 32, inverse);
     });
     if (!inverse) { // the DC term, 1/8 of the sum, is exact in integers
         int sum = 0;
@@ -139,11 +140,11 @@ void dct2(const dctquant_t* table, const int* block, int* out) {
     alignas(32) double s[64];
     product(table->scaled, block, b.t, s);
     alignas(32) int q[64];
-    uint64_t unsure = truncateAll(s, q);
+    uint64_t unsure = integerParts<false>(s, q);
     forEachBit(unsure, [&](int i) {
         int64_t c[8];
         dct_exact::coordinates(block, i, false, c);
-        q[i] = dct_exact::truncated_quotient(c, 0, 64 * int64_t(table->quant));
+        q[i] = dct_exact::quotient(c, 0, 64 * int64_t(table->quant), false);
     });
     int sum = 0;
     for (int i = 0; i < 64; ++i)

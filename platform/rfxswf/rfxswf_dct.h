@@ -7,14 +7,17 @@
 //   f(x,y) = 1/4 sum_u sum_v a(u) a(v) F(u,v) cos((2x+1) u pi/16) cos((2y+1) v pi/16)
 //
 // with a(0) = 1/sqrt(2) and a(n) = 1 otherwise. Every result is the value of the formula in real
-// numbers, truncated toward zero, so that no result depends on floating-point error: a value that
-// lies on a rounding boundary (the DC term of a block whose sum is 4 modulo 8 lies exactly on one)
-// is decided exactly. This holds for block entries of magnitude up to 32768.
+// numbers made an integer as each transform says, so that no result depends on floating-point error: a value
+// that lies on a rounding boundary (the DC term of a block whose sum is 4 modulo 8 lies exactly on one) is
+// decided exactly. This holds for block entries of magnitude up to 32768.
 #pragma once
 
 // F + 0.5, truncated, in place.
 void dct(int* block);
-// f + 0.5, truncated, in place; the block holds the coefficients in raster order.
+// f + 0.5, rounded down (to the nearest integer, halves up), in place; the block holds the
+// coefficients in raster order. Rounding down rather than toward zero keeps negative values, as
+// inter residuals have, where every H.263 decoder puts them, so that coder and decoder rebuild the
+// same pictures and do not drift apart from one inter picture to the next.
 void idct(int* block);
 
 // The quantiser scaling of dct2, one per coder, so that coders running at the same time keep

@@ -83,7 +83,8 @@ const Reference& ref() {
 
 int undecided = 0;
 
-// trunc(value / div + add) of output i, for add 0.5 (dct, idct) or 0 (dct2).
+// value / div + add of output i, for add 0.5 (dct, idct) or 0 (dct2), truncated toward zero for the
+// forward transforms and rounded down for the inverse.
 int expected(const int* block, int i, bool inverse, long double add, int div) {
     const Reference& r = ref();
     long double s = 0;
@@ -91,7 +92,7 @@ int expected(const int* block, int i, bool inverse, long double add, int div) {
         s += block[j] * (inverse ? r.w[j][i] : r.w[i][j]);
     long double t = s / div + add;
     long double n = std::nearbyint(t);
-    if (std::fabs(t - n) > 1e-12L) return int(t);
+    if (std::fabs(t - n) > 1e-12L) return int(inverse ? std::floor(t) : t);
     Exact x;
     for (int j = 0; j < 64; ++j) {
         const Exact& w = inverse ? r.w32[j][i] : r.w32[i][j];
@@ -101,11 +102,12 @@ int expected(const int* block, int i, bool inverse, long double add, int div) {
     for (int k = 1; k < 8; ++k)
         if (x.c[k]) {
             ++undecided;
-            return int(t);
+            return int(inverse ? std::floor(t) : t);
         }
     // value = x / 32, rational: trunc(x / (32 div) + add) in integers
     int64_t num = x.c[0] + int64_t(add * 32 * div), den = 32 * int64_t(div);
-    return int(num / den);
+    int64_t q = num / den;
+    return int(inverse && num % den != 0 && num < 0 ? q - 1 : q);
 }
 
 void checkForward(const std::vector<int>& block) {
@@ -292,7 +294,8 @@ TEST(DctExact, SignOfTinyUnitsAndTheirConjugates) {
         }
         int64_t div = std::uniform_int_distribution<int64_t>(1, 2000)(rng);
         if (std::fabs(v / div - std::nearbyint(v / div)) > 1e-9L) {
-            ASSERT_EQ(dct_exact::truncated_quotient(c, 0, div), int64_t(v / div));
+            ASSERT_EQ(dct_exact::quotient(c, 0, div, false), int64_t(v / div));
+            ASSERT_EQ(dct_exact::quotient(c, 0, div, true), int64_t(std::floor(v / div)));
         }
     }
 }
