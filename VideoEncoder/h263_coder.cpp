@@ -8,6 +8,7 @@
 
 #include "VideoEncoder/h263_macroblock.h"
 #include "VideoEncoder/h263_picture.h"
+#include "VideoEncoder/h263_vlc_tables.h"
 
 namespace {
 const YUV kWhite{255, 128, 128};
@@ -15,7 +16,7 @@ const size_t kSpareElements = 1024;
 const size_t kTagSize = 524288;
 } // namespace
 
-H263Coder::H263Coder(int width, int height, int quality, int keyframe)
+H263Coder::H263Coder(int width, int height, int quality, int keyframe, int threads)
     : m_quality(quality), m_keyframe(keyframe), m_width(width), m_height(height) {
     if (width < 1 || height < 1 || width > kMaxSize || height > kMaxSize)
         throw std::invalid_argument("H263Coder: frame size out of range");
@@ -32,6 +33,11 @@ H263Coder::H263Coder(int width, int height, int quality, int keyframe)
     m_tag.data = static_cast<U8*>(std::malloc(kTagSize));
     if (!m_tag.data) throw std::bad_alloc();
     m_tag.memsize = kTagSize;
+    if (threads > 1) {
+        m_plans.resize(size_t(m_bbx) * m_bby);
+        m_scratch.resize(size_t(threads));
+        m_pool = std::make_unique<RowPool>(threads, m_bby);
+    }
 }
 
 H263Coder::~H263Coder() {
@@ -68,6 +74,7 @@ bool H263Coder::Encode(const unsigned char* frame, size_t length) {
 void H263Coder::EncodeIFrame() {
     int q = GetQuantizer();
     writeHeader(&m_tag, m_linex, m_paddedHeight, m_frames, q, 0);
+    if (m_pool) return EncodeRows(q, 1);
     for (int by = 0; by < m_bby; ++by)
         for (int bx = 0; bx < m_bbx; ++bx)
             EncodeBlockI(bx, by, q);
@@ -78,6 +85,7 @@ void H263Coder::EncodePFrame() {
     writeHeader(&m_tag, m_linex, m_paddedHeight, m_frames, q, 1);
     std::fill(m_mvdx.begin(), m_mvdx.begin() + m_bbx * m_bby, 0);
     std::fill(m_mvdy.begin(), m_mvdy.begin() + m_bbx * m_bby, 0);
+    if (m_pool) return EncodeRows(q, 0);
     for (int by = 0; by < m_bby; ++by)
         for (int bx = 0; bx < m_bbx; ++bx)
             EncodeBlockP(bx, by, q);
@@ -109,4 +117,65 @@ void H263Coder::EncodeBlockP(int bx, int by, int quant) {
         writeIBlock(m_linex, cur, &m_tag, &m_intra);
     else
         writeMVDBlock(m_linex, &m_tag, &m_inter, m_mvdx.data(), m_mvdy.data(), m_bbx, m_bby, cur);
+}
+
+void H263Coder::EncodeRows(int quant, int iframe) {
+    m_rowQuant = quant;
+    m_rowIframe = iframe;
+    m_pool->run(
+        m_bby, [](void* c, int by, int worker) { static_cast<H263Coder*>(c)->PrepareRow(by, worker); },
+        [](void* c, int by) { static_cast<H263Coder*>(c)->WriteRow(by); }, this);
+}
+
+// The decisions of EncodeBlockI and EncodeBlockP. A macroblock reads and writes only its own part
+// of the current picture, and the vectors it would read are all (0, 0), so the rows can be
+// prepared in any order.
+void H263Coder::PrepareRow(int by, int worker) {
+    Scratch& s = m_scratch[size_t(worker)];
+    YUV* cur = m_current.data();
+    const YUV* prev = m_previous.data();
+    const int q = m_rowQuant;
+    for (int bx = 0; bx < m_bbx; ++bx) {
+        Plan& plan = m_plans[size_t(by) * m_bbx + bx];
+        int bitsI, bitsV;
+        getregion(&s.fb, cur, bx, by, m_linex);
+        prepareIBlock(q, &s.intra, bx, by, &s.fb, &bitsI, m_rowIframe);
+        if (m_rowIframe) {
+            plan.kind = kIntra;
+        } else if (compare_pic_oldpic(m_linex, cur, prev, bx, by) <=
+                   compareregions(m_linex, &s.intra.reconstruction, cur, bx, by)) {
+            plan.kind = kSkipped;
+            copyregion(m_linex, cur, prev, bx, by);
+            continue;
+        } else {
+            prepareMVDBlock(&s.inter, bx, by, &s.fb, &bitsV, q, m_bbx, m_bby, m_mvdx.data(), m_mvdy.data(),
+                            prev, m_linex, &s.quant);
+            plan.kind = bitsI <= bitsV ? kIntra : kInter;
+        }
+        if (plan.kind == kIntra) {
+            plan.levels = s.intra.b;
+            copyblock(m_linex, cur, &s.intra.reconstruction, bx, by);
+        } else {
+            plan.levels = s.inter.b;
+            plan.xindex = s.inter.xindex;
+            plan.yindex = s.inter.yindex;
+            copyblock(m_linex, cur, &s.inter.reconstruction, bx, by);
+        }
+    }
+}
+
+void H263Coder::WriteRow(int by) {
+    const huffcode* ctable = m_rowIframe ? mcbpc_intra_table : mcbpc_inter_table + 12;
+    for (int bx = 0; bx < m_bbx; ++bx) {
+        const Plan& plan = m_plans[size_t(by) * m_bbx + bx];
+        if (plan.kind == kSkipped) {
+            swf_SetBits(&m_tag, 1, 1); // COD: not coded
+        } else if (plan.kind == kIntra) {
+            writeIBlockBits(&m_tag, &plan.levels, ctable, m_rowIframe);
+        } else {
+            writeMVDBlockBits(&m_tag, &plan.levels, plan.xindex, plan.yindex);
+            m_mvdx[size_t(by) * m_bbx + bx] = 0; // the vector (0, 0)
+            m_mvdy[size_t(by) * m_bbx + bx] = 0;
+        }
+    }
 }

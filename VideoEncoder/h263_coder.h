@@ -5,8 +5,10 @@
 // is not reentrant; two coders share nothing.
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <vector>
 
+#include "VideoEncoder/h263_row_pool.h"
 #include "VideoEncoder/h263_types.h"
 #include "rfxswf/rfxswf.h"
 #include "rfxswf/rfxswf_dct.h"
@@ -16,7 +18,12 @@ class H263Coder {
     // Sizes from 1 to kMaxSize pixels; throws std::invalid_argument for others and std::bad_alloc
     // when the buffers cannot be had. quality is nominally 0..100; with a key-frame interval k of
     // 1 or more pictures 0, k, 2k, ... are key frames, with 0 or less only the first.
-    H263Coder(int width, int height, int quality, int keyframe);
+    //
+    // With threads above 1 the coder prepares macroblock rows (transforms, quantisation,
+    // reconstruction, the choice of skip, intra or inter) on that many threads, started here,
+    // while the calling thread writes the bits in order; the pictures are byte for byte those of
+    // one thread, which codes each macroblock in turn.
+    H263Coder(int width, int height, int quality, int keyframe, int threads = 1);
     ~H263Coder();
     H263Coder(const H263Coder&) = delete;
     H263Coder& operator=(const H263Coder&) = delete;
@@ -53,6 +60,24 @@ class H263Coder {
     void EncodeBlockI(int bx, int by, int quant);
     void EncodeBlockP(int bx, int by, int quant);
 
+    // The threaded form: each macroblock is prepared and its reconstruction stored in a first
+    // step, its bits written in raster order in a second.
+    enum Kind { kSkipped, kIntra, kInter };
+    struct Plan {
+        int kind;
+        int xindex, yindex;
+        block_t levels;
+    };
+    struct Scratch {
+        block_t fb;
+        iblockdata_t intra;
+        mvdblockdata_t inter;
+        dctquant_t quant;
+    };
+    void EncodeRows(int quant, int iframe);
+    void PrepareRow(int by, int worker);
+    void WriteRow(int by);
+
     int m_quality;
     int m_keyframe;
     int m_width, m_height;
@@ -69,4 +94,9 @@ class H263Coder {
     block_t m_fb;
     iblockdata_t m_intra;
     mvdblockdata_t m_inter;
+    // The threaded form's state; m_rowQuant and m_rowIframe hold the picture being coded.
+    std::unique_ptr<RowPool> m_pool;
+    std::vector<Plan> m_plans;
+    std::vector<Scratch> m_scratch;
+    int m_rowQuant = 1, m_rowIframe = 1;
 };

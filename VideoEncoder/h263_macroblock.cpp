@@ -71,17 +71,22 @@ void prepareIBlock(int quant, iblockdata_t* data, int bx, int by, const block_t*
     clipblock(&data->reconstruction);
 }
 
-int writeIBlock(int linex, YUV* picture, TAG* tag, const iblockdata_t* data) {
+int writeIBlockBits(TAG* tag, const block_t* levels, const huffcode* ctable, int iframe) {
     int bits = 0;
-    if (!data->iframe) {
+    if (!iframe) {
         swf_SetBits(tag, 0, 1); // COD: coded
         bits = 1;
     }
     int cbpy, cbpc;
-    getblockpatterns(&data->b, 1, &cbpy, &cbpc);
-    bits += codehuffman(tag, data->ctable, cbpc);
+    getblockpatterns(levels, 1, &cbpy, &cbpc);
+    bits += codehuffman(tag, ctable, cbpc);
     bits += codehuffman(tag, cbpy_table, cbpy);
-    bits += writeBlocks(tag, &data->b, 1, cbpy, cbpc);
+    bits += writeBlocks(tag, levels, 1, cbpy, cbpc);
+    return bits;
+}
+
+int writeIBlock(int linex, YUV* picture, TAG* tag, const iblockdata_t* data) {
+    int bits = writeIBlockBits(tag, &data->b, data->ctable, data->iframe);
     copyblock(linex, picture, &data->reconstruction, data->bx, data->by);
     return bits;
 }
@@ -118,18 +123,23 @@ void prepareMVDBlock(mvdblockdata_t* data, int bx, int by, const block_t* fb, in
     }
 }
 
-int writeMVDBlock(int linex, TAG* tag, const mvdblockdata_t* data, int* mvdx, int* mvdy, int bbx, int bby,
-                  YUV* picture) {
-    (void)bby;
+int writeMVDBlockBits(TAG* tag, const block_t* levels, int xindex, int yindex) {
     swf_SetBits(tag, 0, 1); // COD: coded
     int bits = 1;
     int cbpy, cbpc;
-    getblockpatterns(&data->b, 0, &cbpy, &cbpc);
+    getblockpatterns(levels, 0, &cbpy, &cbpc);
     bits += codehuffman(tag, mcbpc_inter_table, cbpc); // MB type INTER
     bits += codehuffman(tag, cbpy_table, cbpy ^ 15);
-    bits += codehuffman(tag, mvd_table, data->xindex);
-    bits += codehuffman(tag, mvd_table, data->yindex);
-    bits += writeBlocks(tag, &data->b, 0, cbpy, cbpc);
+    bits += codehuffman(tag, mvd_table, xindex);
+    bits += codehuffman(tag, mvd_table, yindex);
+    bits += writeBlocks(tag, levels, 0, cbpy, cbpc);
+    return bits;
+}
+
+int writeMVDBlock(int linex, TAG* tag, const mvdblockdata_t* data, int* mvdx, int* mvdy, int bbx, int bby,
+                  YUV* picture) {
+    (void)bby;
+    int bits = writeMVDBlockBits(tag, &data->b, data->xindex, data->yindex);
     mvdx[data->by * bbx + data->bx] = data->movex;
     mvdy[data->by * bbx + data->bx] = data->movey;
     copyblock(linex, picture, &data->reconstruction, data->bx, data->by);

@@ -20,3 +20,8 @@ void prepareMVDBlock(mvdblockdata_t* data, int bx, int by, const block_t* fb, in
                      dctquant_t* table);
 int writeMVDBlock(int linex, TAG* tag, const mvdblockdata_t* data, int* mvdx, int* mvdy, int bbx, int bby,
                   YUV* picture);
+
+// The bits alone of writeIBlock and writeMVDBlock, for a coder that has already stored the
+// reconstruction; they return the same counts.
+int writeIBlockBits(TAG* tag, const block_t* levels, const huffcode* ctable, int iframe);
+int writeMVDBlockBits(TAG* tag, const block_t* levels, int xindex, int yindex);

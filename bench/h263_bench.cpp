@@ -25,10 +25,11 @@ std::vector<std::vector<uint8_t>> frames(int w, int h, int n) {
     return f;
 }
 
+// Arguments: width, height, threads (1: the coder codes each macroblock in turn).
 void BM_H263Coder(benchmark::State& state) {
     int w = int(state.range(0)), h = int(state.range(1));
     auto input = frames(w, h, kFrames);
-    H263Coder coder(w, h, kQuality, kKeyframe);
+    H263Coder coder(w, h, kQuality, kKeyframe, int(state.range(2)));
     size_t i = 0, bytes = 0;
     for (auto _ : state) {
         const auto& f = input[i++ % input.size()];
@@ -39,7 +40,13 @@ void BM_H263Coder(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["bytes_per_frame"] = double(bytes) / double(state.iterations());
 }
-BENCHMARK(BM_H263Coder)->Args({320, 240})->Args({640, 480})->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_H263Coder)
+    ->ArgNames({"w", "h", "threads"})
+    ->ArgsProduct({{320}, {240}, {1, 4, 8}})
+    ->ArgsProduct({{640}, {480}, {1, 4, 8}})
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
 
 int writeFrames(const std::string& spec) {
     char path[4096];

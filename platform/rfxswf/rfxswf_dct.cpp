@@ -199,6 +199,32 @@ template <class F> inline void forEachBit(uint64_t bits, F f) {
     }
 }
 
+// The forward coefficients (0,0), (4,0), (0,4) and (4,4) are rational, an eighth of a signed sum
+// of the samples (cos((2x+1) 4 pi/16) is +-1/sqrt 2), so they are computed in integers and never
+// need a second look; sums[k] is 8 F at raster index kRational[k].
+const int kRational[4] = {0, 4, 32, 36};
+const uint64_t kRationalBits = 1ull | 1ull << 4 | 1ull << 32 | 1ull << 36;
+
+inline void rationalSums(const int* f, int sums[4]) {
+    static const int sign[8] = {1, -1, -1, 1, 1, -1, -1, 1};
+    int all = 0, byX = 0, byY = 0, both = 0;
+    for (int y = 0; y < 8; ++y) {
+        int row = 0, signedRow = 0;
+        for (int x = 0; x < 8; ++x) {
+            row += f[8 * y + x];
+            signedRow += sign[x] * f[8 * y + x];
+        }
+        all += row;
+        byX += signedRow;
+        byY += sign[y] * row;
+        both += sign[y] * signedRow;
+    }
+    sums[0] = all;
+    sums[1] = byX;
+    sums[2] = byY;
+    sums[3] = both;
+}
+
 // Up to this many coefficients the inverse adds basis pictures instead of the two matrix passes.
 const int kSparseLimit = 6;
 
@@ -207,17 +233,16 @@ const int kSparseLimit = 6;
 void dct(int* block) {
     const Basis& b = basis();
     alignas(32) int out[64];
-    // The DC term, 1/8 of the sum, is exact in integers; it needs no second look.
-    uint64_t unsure = dense<kTruncate>(b.c, block, b.t, 0.5, out) & ~uint64_t(1);
+    uint64_t unsure = dense<kTruncate>(b.c, block, b.t, 0.5, out) & ~kRationalBits;
     forEachBit(unsure, [&](int i) {
         int64_t c[8];
         dct_exact::coordinates(block, i, false, c);
         out[i] = dct_exact::quotient(c, 16, 32, false);
     });
-    int sum = 0; // the DC term, 1/8 of the sum, is exact in integers
-    for (int i = 0; i < 64; ++i)
-        sum += block[i];
-    out[0] = (sum + 4) / 8;
+    int sums[4];
+    rationalSums(block, sums);
+    for (int k = 0; k < 4; ++k)
+        out[kRational[k]] = (sums[k] + 4) / 8; // trunc(F + 0.5)
     for (int i = 0; i < 64; ++i)
         block[i] = out[i];
 }
@@ -265,16 +290,16 @@ void preparequant(dctquant_t* table, int quant) {
 void dct2(const dctquant_t* table, const int* block, int* out) {
     const Basis& b = basis();
     alignas(32) int q[64];
-    uint64_t unsure = dense<kTruncate>(table->scaled, block, b.t, 0.0, q) & ~uint64_t(1);
+    uint64_t unsure = dense<kTruncate>(table->scaled, block, b.t, 0.0, q) & ~kRationalBits;
     forEachBit(unsure, [&](int i) {
         int64_t c[8];
         dct_exact::coordinates(block, i, false, c);
         q[i] = dct_exact::quotient(c, 0, 64 * int64_t(table->quant), false);
     });
-    int sum = 0;
-    for (int i = 0; i < 64; ++i)
-        sum += block[i];
-    q[0] = sum / (16 * table->quant);
+    int sums[4];
+    rationalSums(block, sums);
+    for (int k = 0; k < 4; ++k) // trunc(F / (2 quant))
+        q[kRational[k]] = sums[k] / (16 * table->quant);
     for (int k = 0; k < 64; ++k)
         out[k] = q[zigzag_order[k]];
 }

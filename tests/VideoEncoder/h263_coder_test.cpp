@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -168,4 +170,29 @@ TEST(H263Coder, RefusesSizesItCannotCode) {
     for (auto [w, h] : {std::pair{0, 16}, {16, 0}, {-5, 16}, {16, -1}, {65521, 16}, {16, 70000}})
         EXPECT_THROW(H263Coder(w, h, 50, 1), std::invalid_argument) << w << "x" << h;
     EXPECT_NO_THROW(H263Coder(1, 1, 50, 1));
+}
+
+TEST(H263Coder, ThreadedCodingGivesTheSamePictures) {
+    struct Case {
+        int w, h, quality, keyframe;
+    } cases[] = {{320, 240, 50, 7}, {310, 230, 90, 0}, {48, 16, 10, 3}, {16, 64, 75, 1}};
+    for (const Case& c : cases) {
+        H263Coder one(c.w, c.h, c.quality, c.keyframe);
+        std::vector<std::unique_ptr<H263Coder>> many;
+        for (int threads : {2, 3, 8})
+            many.push_back(std::make_unique<H263Coder>(c.w, c.h, c.quality, c.keyframe, threads));
+        for (int t = 0; t < 20; ++t) {
+            // Moving frames, repeats (all skipped) and a jump back (mostly intra).
+            int at = t < 8 ? t : t < 12 ? 8 : t < 16 ? 40 - t : t;
+            std::vector<uint8_t> f = movingPattern(c.w, c.h, at);
+            bool key = one.Encode(f.data(), f.size());
+            for (auto& m : many) {
+                ASSERT_EQ(m->Encode(f.data(), f.size()), key);
+                ASSERT_EQ(picture(*m), picture(one)) << c.w << "x" << c.h << " frame " << t;
+                ASSERT_EQ(std::memcmp(m->reconstruction(), one.reconstruction(),
+                                      sizeof(YUV) * size_t(one.linex()) * one.paddedHeight()),
+                          0);
+            }
+        }
+    }
 }

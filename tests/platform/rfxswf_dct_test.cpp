@@ -110,18 +110,24 @@ int expected(const int* block, int i, bool inverse, long double add, int div) {
     return int(inverse && num % den != 0 && num < 0 ? q - 1 : q);
 }
 
+std::string text(const std::vector<int>& block) {
+    std::string s;
+    for (int v : block) s += std::to_string(v) + " ";
+    return s;
+}
+
 void checkForward(const std::vector<int>& block) {
     std::vector<int> d = block;
     dct(d.data());
     for (int i = 0; i < 64; ++i)
-        ASSERT_EQ(d[i], expected(block.data(), i, false, 0.5L, 1)) << "dct " << i;
+        ASSERT_EQ(d[i], expected(block.data(), i, false, 0.5L, 1)) << "dct " << i << " of " << text(block);
     for (int q : {1, 2, 3, 8, 16, 31}) {
         dctquant_t table;
         preparequant(&table, q);
         int out[64];
         dct2(&table, block.data(), out);
         for (int k = 0; k < 64; ++k)
-            ASSERT_EQ(out[k], expected(block.data(), zigzag_order[k], false, 0, 2 * q)) << "dct2 q " << q;
+            ASSERT_EQ(out[k], expected(block.data(), zigzag_order[k], false, 0, 2 * q)) << "dct2 q " << q << " of " << text(block);
     }
 }
 
@@ -129,7 +135,7 @@ void checkInverse(const std::vector<int>& block) {
     std::vector<int> d = block;
     idct(d.data());
     for (int i = 0; i < 64; ++i)
-        ASSERT_EQ(d[i], expected(block.data(), i, true, 0.5L, 1)) << "idct " << i;
+        ASSERT_EQ(d[i], expected(block.data(), i, true, 0.5L, 1)) << "idct " << i << " of " << text(block);
 }
 
 std::vector<std::vector<int>> extremeBlocks() {
