@@ -36,7 +36,8 @@ H263Coder::H263Coder(int width, int height, int quality, int keyframe, int threa
     if (threads > 1) {
         m_plans.resize(size_t(m_bbx) * m_bby);
         m_scratch.resize(size_t(threads));
-        m_pool = std::make_unique<RowPool>(threads, m_bby);
+        m_unitsPerRow = (m_bbx + kUnit - 1) / kUnit;
+        m_pool = std::make_unique<RowPool>(threads, m_unitsPerRow * m_bby);
     }
 }
 
@@ -49,15 +50,12 @@ int H263Coder::GetQuantizer() const {
 }
 
 bool H263Coder::Encode(const unsigned char* frame, size_t length) {
-    if (frame) std::memcpy(m_frameCopy.data(), frame, std::min(length, m_frameCopy.size()));
-
-    // The frame fills rows 0..height-1 and columns 0..width-1; the margins are white.
-    YUV* cur = m_current.data();
-    rgb2yuv(cur, m_frameCopy.data(), m_linex, m_width, m_width, m_height);
-    for (int y = 0; y < m_height; ++y)
-        std::fill(cur + size_t(y) * m_linex + m_width, cur + size_t(y + 1) * m_linex, kWhite);
-    std::fill(cur + size_t(m_height) * m_linex, cur + size_t(m_paddedHeight) * m_linex, kWhite);
-
+    m_frame = frame;
+    m_length = frame ? std::min(length, m_frameCopy.size()) : 0;
+    if (!m_pool) {
+        for (int y = 0; y < m_paddedHeight; ++y)
+            ConvertRow(y, 0, m_linex);
+    }
     swf_ResetTag(&m_tag, ST_VIDEOFRAME);
     bool key = --m_countdown == 0;
     if (key) {
@@ -69,6 +67,21 @@ bool H263Coder::Encode(const unsigned char* frame, size_t length) {
     std::swap(m_current, m_previous); // the reconstruction becomes the reference
     ++m_frames;
     return key;
+}
+
+// Columns x0 .. x1 - 1 of picture row y of the current picture from the frame: the source
+// pixels' bytes go into the frame copy (as far as the frame has them; the rest of the copy stays
+// as it was) and are converted; the margins right of and below the frame are white.
+void H263Coder::ConvertRow(int y, int x0, int x1) {
+    YUV* row = m_current.data() + size_t(y) * m_linex;
+    int inside = y < m_height ? std::min(x1, m_width) : x0;
+    if (inside > x0) {
+        size_t from = (size_t(m_height - 1 - y) * m_width + x0) * 4, bytes = size_t(inside - x0) * 4;
+        if (from < m_length)
+            std::memcpy(&m_frameCopy[from], m_frame + from, std::min(bytes, m_length - from));
+        rgb2yuv(row + x0, &m_frameCopy[from], m_linex, m_width, inside - x0, 1);
+    }
+    std::fill(row + std::max(x0, inside), row + x1, kWhite);
 }
 
 void H263Coder::EncodeIFrame() {
@@ -123,19 +136,24 @@ void H263Coder::EncodeRows(int quant, int iframe) {
     m_rowQuant = quant;
     m_rowIframe = iframe;
     m_pool->run(
-        m_bby, [](void* c, int by, int worker) { static_cast<H263Coder*>(c)->PrepareRow(by, worker); },
-        [](void* c, int by) { static_cast<H263Coder*>(c)->WriteRow(by); }, this);
+        m_unitsPerRow * m_bby,
+        [](void* c, int unit, int worker) { static_cast<H263Coder*>(c)->PrepareUnit(unit, worker); },
+        [](void* c, int unit) { static_cast<H263Coder*>(c)->WriteUnit(unit); }, this);
 }
 
-// The decisions of EncodeBlockI and EncodeBlockP. A macroblock reads and writes only its own part
-// of the current picture, and the vectors it would read are all (0, 0), so the rows can be
-// prepared in any order.
-void H263Coder::PrepareRow(int by, int worker) {
+// The decisions of EncodeBlockI and EncodeBlockP for the macroblocks of one unit (a run of up to
+// kUnit in a row). A macroblock reads and writes only its own part of the current picture, and
+// the vectors it would read are all (0, 0), so the units can be prepared in any order.
+void H263Coder::PrepareUnit(int unit, int worker) {
+    int by = unit / m_unitsPerRow, first = unit % m_unitsPerRow * kUnit,
+        last = std::min(m_bbx, first + kUnit);
+    for (int y = 16 * by; y < 16 * by + 16; ++y)
+        ConvertRow(y, 16 * first, 16 * last);
     Scratch& s = m_scratch[size_t(worker)];
     YUV* cur = m_current.data();
     const YUV* prev = m_previous.data();
     const int q = m_rowQuant;
-    for (int bx = 0; bx < m_bbx; ++bx) {
+    for (int bx = first; bx < last; ++bx) {
         Plan& plan = m_plans[size_t(by) * m_bbx + bx];
         int bitsI, bitsV;
         getregion(&s.fb, cur, bx, by, m_linex);
@@ -164,9 +182,11 @@ void H263Coder::PrepareRow(int by, int worker) {
     }
 }
 
-void H263Coder::WriteRow(int by) {
+void H263Coder::WriteUnit(int unit) {
+    int by = unit / m_unitsPerRow, first = unit % m_unitsPerRow * kUnit,
+        last = std::min(m_bbx, first + kUnit);
     const huffcode* ctable = m_rowIframe ? mcbpc_intra_table : mcbpc_inter_table + 12;
-    for (int bx = 0; bx < m_bbx; ++bx) {
+    for (int bx = first; bx < last; ++bx) {
         const Plan& plan = m_plans[size_t(by) * m_bbx + bx];
         if (plan.kind == kSkipped) {
             swf_SetBits(&m_tag, 1, 1); // COD: not coded

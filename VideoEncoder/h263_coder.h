@@ -55,6 +55,7 @@ class H263Coder {
     size_t frameCopySize() const { return m_frameCopy.size(); }
 
   private:
+    void ConvertRow(int y, int x0, int x1);
     void EncodeIFrame();
     void EncodePFrame();
     void EncodeBlockI(int bx, int by, int quant);
@@ -75,8 +76,9 @@ class H263Coder {
         dctquant_t quant;
     };
     void EncodeRows(int quant, int iframe);
-    void PrepareRow(int by, int worker);
-    void WriteRow(int by);
+    static constexpr int kUnit = 4; // macroblocks per unit of work
+    void PrepareUnit(int unit, int worker);
+    void WriteUnit(int unit);
 
     int m_quality;
     int m_keyframe;
@@ -98,5 +100,9 @@ class H263Coder {
     std::unique_ptr<RowPool> m_pool;
     std::vector<Plan> m_plans;
     std::vector<Scratch> m_scratch;
+    int m_unitsPerRow = 0;
     int m_rowQuant = 1, m_rowIframe = 1;
+    // The frame being coded and its bytes that the frame copy takes.
+    const unsigned char* m_frame = nullptr;
+    size_t m_length = 0;
 };

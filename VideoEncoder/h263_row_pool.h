@@ -1,6 +1,6 @@
-// Worker threads that prepare the macroblock rows of a picture while the calling thread writes
-// them, in order, as each becomes ready. The threads are started once, with the pool, and sleep
-// between pictures; a picture costs no allocation.
+// Worker threads that prepare the units of work of a picture (runs of macroblocks, "rows" here)
+// while the calling thread writes them, in order, as each becomes ready. The threads are started once, with
+// the pool, and sleep between pictures; a picture costs no allocation.
 #pragma once
 #include <atomic>
 #include <condition_variable>

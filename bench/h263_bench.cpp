@@ -42,8 +42,8 @@ void BM_H263Coder(benchmark::State& state) {
 }
 BENCHMARK(BM_H263Coder)
     ->ArgNames({"w", "h", "threads"})
-    ->ArgsProduct({{320}, {240}, {1, 4, 8}})
-    ->ArgsProduct({{640}, {480}, {1, 4, 8}})
+    ->ArgsProduct({{320}, {240}, {1, 4, 8, 14}})
+    ->ArgsProduct({{640}, {480}, {1, 4, 8, 14}})
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(1.0)
     ->UseRealTime();

@@ -132,27 +132,45 @@ template <Rule rule> ORV_AVX2 inline unsigned integerParts4(__m256d s, int* out)
 template <Rule rule>
 ORV_AVX2 uint64_t denseKernelAvx2(const double* left, const int* in, const double* right, double add,
                                   int* out) {
-    __m256d r[16];
-    for (int y = 0; y < 8; ++y) {
-        __m256d a0 = _mm256_setzero_pd(), a1 = _mm256_setzero_pd();
+    // Four rows (or four outputs) at a time keep eight independent sums in flight.
+    alignas(32) double f[64], r[64];
+    for (int i = 0; i < 64; i += 4)
+        _mm256_store_pd(f + i, _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i))));
+    for (int y = 0; y < 8; y += 4) {
+        __m256d a[8];
+        for (auto& v : a)
+            v = _mm256_setzero_pd();
         for (int x = 0; x < 8; ++x) {
-            __m256d f = _mm256_set1_pd(double(in[8 * y + x]));
-            a0 = _mm256_fmadd_pd(f, _mm256_load_pd(right + 8 * x), a0);
-            a1 = _mm256_fmadd_pd(f, _mm256_load_pd(right + 8 * x + 4), a1);
+            __m256d lo = _mm256_load_pd(right + 8 * x), hi = _mm256_load_pd(right + 8 * x + 4);
+            for (int k = 0; k < 4; ++k) {
+                __m256d c = _mm256_broadcast_sd(f + 8 * (y + k) + x);
+                a[2 * k] = _mm256_fmadd_pd(c, lo, a[2 * k]);
+                a[2 * k + 1] = _mm256_fmadd_pd(c, hi, a[2 * k + 1]);
+            }
         }
-        r[2 * y] = a0;
-        r[2 * y + 1] = a1;
+        for (int k = 0; k < 4; ++k) {
+            _mm256_store_pd(r + 8 * (y + k), a[2 * k]);
+            _mm256_store_pd(r + 8 * (y + k) + 4, a[2 * k + 1]);
+        }
     }
     uint64_t unsure = 0;
-    for (int v = 0; v < 8; ++v) {
-        __m256d a0 = _mm256_set1_pd(add), a1 = a0;
+    for (int v = 0; v < 8; v += 4) {
+        __m256d a[8];
+        for (auto& x : a)
+            x = _mm256_set1_pd(add);
         for (int y = 0; y < 8; ++y) {
-            __m256d l = _mm256_set1_pd(left[8 * v + y]);
-            a0 = _mm256_fmadd_pd(l, r[2 * y], a0);
-            a1 = _mm256_fmadd_pd(l, r[2 * y + 1], a1);
+            __m256d lo = _mm256_load_pd(r + 8 * y), hi = _mm256_load_pd(r + 8 * y + 4);
+            for (int k = 0; k < 4; ++k) {
+                __m256d c = _mm256_broadcast_sd(left + 8 * (v + k) + y);
+                a[2 * k] = _mm256_fmadd_pd(c, lo, a[2 * k]);
+                a[2 * k + 1] = _mm256_fmadd_pd(c, hi, a[2 * k + 1]);
+            }
         }
-        unsure |= uint64_t(integerParts4<rule>(a0, out + 8 * v)) << (8 * v);
-        unsure |= uint64_t(integerParts4<rule>(a1, out + 8 * v + 4)) << (8 * v + 4);
+        for (int k = 0; k < 4; ++k) {
+            int at = 8 * (v + k);
+            unsure |= uint64_t(integerParts4<rule>(a[2 * k], out + at)) << at;
+            unsure |= uint64_t(integerParts4<rule>(a[2 * k + 1], out + at + 4)) << (at + 4);
+        }
     }
     return unsure;
 }
