@@ -77,6 +77,27 @@ void quantize(const block_t* coefficients, block_t* levels, int quant, int intra
         quantize8x8(blockof(coefficients, k), blockof(levels, k), quant, intra);
 }
 
+namespace {
+inline int dequantized(int level, int quant, int even) {
+    int mag = quant * (2 * std::abs(level) + 1) - even;
+    int v = level < 0 ? -mag : mag;
+    return level ? clamp(v, -2048, 2047) : 0;
+}
+} // namespace
+
+void rebuild8x8(const int* levels, int quant, int intra, int* out) {
+    for (int i = 0; i < 64; ++i)
+        out[i] = 0;
+    int first = 0, even = quant % 2 == 0 ? 1 : 0;
+    if (intra) {
+        out[0] = levels[0] == 255 ? 1024 : levels[0] * 8;
+        first = 1;
+    }
+    for (int k = first; k < 64; ++k)
+        if (levels[k]) out[zigzag_order[k]] = dequantized(levels[k], quant, even);
+    idct(out);
+}
+
 void dequantize8x8(int* block, int quant, int intra) {
     int first = 0;
     if (intra) {

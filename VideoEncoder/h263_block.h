@@ -33,6 +33,9 @@ void dodct(block_t* b);
 // Intra: dodct on source (changing it) and quantize into levels. Inter: dct2 of each block with the
 // coder's table prepared for quant (source unchanged), levels clamped to -127..127.
 void dodctandquant(block_t* source, block_t* levels, int quant, int intra, dctquant_t* table);
+// The pixels (or residual) a decoder rebuilds from one block's levels: dequantize8x8, zig-zag to
+// raster order and idct in one pass, into out.
+void rebuild8x8(const int* levels, int quant, int intra, int* out);
 // For each block, levels from zig-zag to raster order, then idct, in place.
 void doidct(block_t* b);
 // Every value clamped to 0..255.

@@ -64,10 +64,8 @@ void prepareIBlock(int quant, iblockdata_t* data, int bx, int by, const block_t*
     getblockpatterns(&data->b, 1, &cbpy, &cbpc);
     data->bits = (iframe ? 0 : 1) + data->ctable[cbpc].len + cbpy_table[cbpy].len + coefbits(&data->b, 1);
     *bits = data->bits;
-    data->reconstruction = data->b;
     for (int k = 0; k < 6; ++k)
-        dequantize8x8(blockof(&data->reconstruction, k), quant, 1);
-    doidct(&data->reconstruction);
+        rebuild8x8(blockof(&data->b, k), quant, 1, blockof(&data->reconstruction, k));
     clipblock(&data->reconstruction);
 }
 
@@ -111,13 +109,10 @@ void prepareMVDBlock(mvdblockdata_t* data, int bx, int by, const block_t* fb, in
     data->bits = 1 + mcbpc_inter_table[cbpc].len + cbpy_table[cbpy ^ 15].len + mvd_table[data->xindex].len +
                  mvd_table[data->yindex].len + coefbits(&data->b, 0);
     *bits = data->bits;
-    data->reconstruction = data->b;
-    for (int k = 0; k < 6; ++k)
-        dequantize8x8(blockof(&data->reconstruction, k), quant, 0);
-    doidct(&data->reconstruction);
     for (int k = 0; k < 6; ++k) {
         int* r = blockof(&data->reconstruction, k);
         const int* p = blockof(&data->fbold, k);
+        rebuild8x8(blockof(&data->b, k), quant, 0, r);
         for (int i = 0; i < 64; ++i)
             r[i] = std::clamp(r[i] + p[i], 0, 255);
     }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../tests/support/moving_pattern.h"
@@ -40,13 +41,25 @@ void BM_H263Coder(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["bytes_per_frame"] = double(bytes) / double(state.iterations());
 }
-BENCHMARK(BM_H263Coder)
-    ->ArgNames({"w", "h", "threads"})
-    ->ArgsProduct({{320}, {240}, {1, 4, 8, 14}})
-    ->ArgsProduct({{640}, {480}, {1, 4, 8, 14}})
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(1.0)
-    ->UseRealTime();
+// The thread counts measured: 1, 4 and the processors (at most 14).
+int manyThreads() {
+    unsigned n = std::thread::hardware_concurrency();
+    return n < 2 ? 2 : n > 14 ? 14 : int(n);
+}
+
+void registerBenchmarks() {
+    std::vector<int> counts{1};
+    if (manyThreads() > 4) counts.push_back(4);
+    counts.push_back(manyThreads());
+    for (auto [w, h] : {std::pair{320, 240}, {640, 480}})
+        for (int t : counts)
+            benchmark::RegisterBenchmark("BM_H263Coder", BM_H263Coder)
+                ->ArgNames({"w", "h", "threads"})
+                ->Args({w, h, t})
+                ->Unit(benchmark::kMicrosecond)
+                ->MinTime(1.0)
+                ->UseRealTime();
+}
 
 int writeFrames(const std::string& spec) {
     char path[4096];
@@ -76,6 +89,7 @@ int writeFrames(const std::string& spec) {
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--frames=", 9) == 0) return writeFrames(argv[i] + 9);
+    registerBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
