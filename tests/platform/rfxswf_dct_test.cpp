@@ -7,6 +7,8 @@
 
 #include "rfxswf/rfxswf_dct.h"
 #include "rfxswf/rfxswf_dct_exact.h"
+#include "rfxswf/rfxswf_dct_impl.h"
+#include "rfxswf/rfxswf_dct_kernels.h"
 
 namespace {
 
@@ -112,30 +114,53 @@ int expected(const int* block, int i, bool inverse, long double add, int div) {
 
 std::string text(const std::vector<int>& block) {
     std::string s;
-    for (int v : block) s += std::to_string(v) + " ";
+    for (int v : block)
+        s += std::to_string(v) + " ";
     return s;
 }
 
+// Both forms of the floating-point passes where the processor has AVX2, the baseline otherwise.
+std::vector<bool> paths() {
+    if (dct_kernels::haveAvx2()) return {false, true};
+    return {false};
+}
+
 void checkForward(const std::vector<int>& block) {
-    std::vector<int> d = block;
-    dct(d.data());
+    // Each output is computed once; the reference is far slower than the transforms.
+    int want[64];
     for (int i = 0; i < 64; ++i)
-        ASSERT_EQ(d[i], expected(block.data(), i, false, 0.5L, 1)) << "dct " << i << " of " << text(block);
+        want[i] = expected(block.data(), i, false, 0.5L, 1);
+    for (bool avx2 : paths()) {
+        std::vector<int> d = block;
+        dct_impl::dct(d.data(), avx2);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(d[i], want[i]) << "dct " << i << (avx2 ? " avx2" : "") << " of " << text(block);
+    }
     for (int q : {1, 2, 3, 8, 16, 31}) {
         dctquant_t table;
         preparequant(&table, q);
-        int out[64];
-        dct2(&table, block.data(), out);
         for (int k = 0; k < 64; ++k)
-            ASSERT_EQ(out[k], expected(block.data(), zigzag_order[k], false, 0, 2 * q)) << "dct2 q " << q << " of " << text(block);
+            want[k] = expected(block.data(), zigzag_order[k], false, 0, 2 * q);
+        for (bool avx2 : paths()) {
+            int out[64];
+            dct_impl::dct2(&table, block.data(), out, avx2);
+            for (int k = 0; k < 64; ++k)
+                ASSERT_EQ(out[k], want[k])
+                    << "dct2 q " << q << (avx2 ? " avx2" : "") << " of " << text(block);
+        }
     }
 }
 
 void checkInverse(const std::vector<int>& block) {
-    std::vector<int> d = block;
-    idct(d.data());
+    int want[64];
     for (int i = 0; i < 64; ++i)
-        ASSERT_EQ(d[i], expected(block.data(), i, true, 0.5L, 1)) << "idct " << i << " of " << text(block);
+        want[i] = expected(block.data(), i, true, 0.5L, 1);
+    for (bool avx2 : paths()) {
+        std::vector<int> d = block;
+        dct_impl::idct(d.data(), avx2);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(d[i], want[i]) << "idct " << i << (avx2 ? " avx2" : "") << " of " << text(block);
+    }
 }
 
 std::vector<std::vector<int>> extremeBlocks() {
@@ -235,6 +260,10 @@ TEST(Dct, MatchesHighPrecisionFormulaOnExtremeAndRandomBlocks) {
         checkForward(residual);
         checkForward(flat);
         checkInverse(coefs);
+        std::vector<int> dense(64);
+        for (int& v : dense)
+            v = uniform(-300, 300);
+        checkInverse(dense);
         checkInverse(rational);
         checkInverse(residual);
         if (HasFatalFailure()) return;
