@@ -426,3 +426,32 @@ TEST(SwfMuxFilter, AnUnconnectedOutputKeepsTheTagsAndTakesEverySample) {
     EXPECT_EQ(muxOf(filter)->Queues().m_lstAudio.size(), 1u);
     EXPECT_EQ(feeder.Outstanding(), 0) << "the pins keep no sample";
 }
+
+TEST(SwfMuxFilter, WithoutASampleToFillTheTagsWaitForTheNextDelivery) {
+    MuxRig rig(FALSE);
+    ASSERT_EQ(rig.control->Stop(), S_OK); // the output's allocator hands out nothing now
+    rig.Picture(0);
+    EXPECT_TRUE(rig.sink->Samples().empty());
+    ASSERT_EQ(rig.control->Run(), S_OK);
+    rig.Picture(1);
+    EXPECT_EQ(rig.video->EndOfStream(), S_OK);
+    std::vector<HandOverSink::Received> got = rig.sink->Samples();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(summarize(got[0].data).picture, MuxRig::pictureBytes(0));
+    EXPECT_EQ(summarize(got[1].data).picture, MuxRig::pictureBytes(1));
+}
+
+TEST(SwfMuxFilter, AFrameLargerThanTheOutputBufferIsDroppedAndTheNextGoesOn) {
+    MuxRig rig(FALSE);
+    SampleFeeder big(3 * 1024 * 1024, 1);
+    CComQIPtr<IMemInputPin> video(rig.video);
+    EXPECT_EQ(video->Receive(big.Make(Bytes(SwfMuxPinOut::kBufferSize, 0x5A))), S_OK);
+    EXPECT_TRUE(rig.sink->Samples().empty());
+    rig.Picture(1); // waits for the output's one sample: the dropped frame gave it back
+    std::vector<HandOverSink::Received> got = rig.sink->Samples();
+    ASSERT_EQ(got.size(), 1u);
+    FrameSummary f = summarize(got[0].data);
+    EXPECT_EQ(f.picture, MuxRig::pictureBytes(1));
+    EXPECT_EQ(f.frameNum, 1);
+    EXPECT_EQ(f.ratio, 1) << "the dropped frame keeps its number";
+}
