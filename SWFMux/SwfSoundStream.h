@@ -42,6 +42,7 @@ class SwfSoundStream {
     // the frames that do not make up a whole block. false when none are left.
     bool BuildBlockAtEnd(SwfMuxChunk* out);
 
+    bool HasBuffer() const { return m_buffer.tag.data != nullptr; }
     size_t QueuedMp3Frames() const { return m_lstFrames.size(); }
     const SwfSoundPacer& Pacer() const { return m_pacer; }
 

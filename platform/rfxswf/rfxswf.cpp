@@ -1,5 +1,6 @@
 #include "rfxswf/rfxswf.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -36,14 +37,23 @@ void swf_ResetTag(TAG* t, U16 id) {
 }
 
 int swf_SetBits(TAG* t, U32 v, int n) {
-    for (int i = n - 1; i >= 0; --i) {
+    // A field wider than v has zeros above v's 32 bits.
+    for (; n > 32; --n)
+        if (swf_SetBits(t, 0, 1)) return -1;
+    // Fills the free low bits of the last byte a run at a time; the result is the same as one
+    // bit at a time, most significant first.
+    while (n > 0) {
         if (!t->writeBit) {
             if (!grow(t, 1)) return -1;
             t->data[t->len++] = 0;
             t->writeBit = 0x80;
         }
-        if (i < 32 && (v >> i & 1)) t->data[t->len - 1] |= t->writeBit; // bits above 31 are 0
-        t->writeBit >>= 1;
+        int free = std::countr_zero(unsigned(t->writeBit)) + 1;
+        int k = n < free ? n : free;
+        U32 run = (v >> (n - k)) & ((1u << k) - 1);
+        t->data[t->len - 1] |= U8(run << (free - k));
+        n -= k;
+        t->writeBit = free > k ? U8(1u << (free - k - 1)) : 0;
     }
     return 0;
 }
@@ -60,7 +70,9 @@ int swf_SetBlock(TAG* t, const U8* b, int n) {
     return n;
 }
 
-int swf_SetU8(TAG* t, U8 v) { return swf_SetBlock(t, &v, 1) == 1 ? 0 : -1; }
+int swf_SetU8(TAG* t, U8 v) {
+    return swf_SetBlock(t, &v, 1) == 1 ? 0 : -1;
+}
 int swf_SetU16(TAG* t, U16 v) {
     U8 b[2] = {U8(v), U8(v >> 8)};
     return swf_SetBlock(t, b, 2) == 2 ? 0 : -1;
@@ -164,10 +176,11 @@ int swf_SetPlaceObject(TAG* t, const SWFPLACEOBJECT* obj) {
     if ((flags & 4) && swf_SetMatrix(t, &obj->matrix)) return -1;
     if ((flags & 8) && swf_SetCXForm(t, &obj->cxform, 1)) return -1;
     if ((flags & 16) && swf_SetU16(t, obj->ratio)) return -1;
-    if ((flags & 64) && swf_SetU16(t, obj->clipdepth)) return -1;
+    // The file format puts the name before the clip depth; readers parse them in that order.
     if (flags & 32) {
         int n = int(std::strlen(obj->name)) + 1;
         if (swf_SetBlock(t, reinterpret_cast<const U8*>(obj->name), n) != n) return -1;
     }
+    if ((flags & 64) && swf_SetU16(t, obj->clipdepth)) return -1;
     return 0;
 }

@@ -58,7 +58,8 @@ typedef struct _SWFPLACEOBJECT {
 
 // Sets the id and clears length, position and bit masks; the buffer is kept.
 void swf_ResetTag(TAG* t, U16 id);
-// Appends the low n bits of v, most significant first. 0, or -1 when the buffer cannot grow.
+// Appends the low n bits of v, most significant first (bits above the 32 of v are 0). 0, or -1 when
+// the buffer cannot grow.
 int swf_SetBits(TAG* t, U32 v, int n);
 // Byte writers: align to a byte first (free low bits of a partial byte stay 0).
 int swf_SetU8(TAG* t, U8 v);
@@ -74,5 +75,6 @@ int swf_SetCXForm(TAG* t, const CXFORM* c, U8 alpha);
 // Zeroes the record with a unit matrix and colour transform; the tag must be NULL (reading a
 // PLACEOBJECT tag back is not offered).
 void swf_GetPlaceObject(TAG* t, SWFPLACEOBJECT* obj);
-// Writes a PLACEOBJECT2 body: flags, depth, then the flagged fields. 0, or -1 on a failed write.
+// Writes a PLACEOBJECT2 body: flags, depth, then the flagged fields (character, matrix, colour
+// transform, ratio, name, clip depth). 0, or -1 on a failed write.
 int swf_SetPlaceObject(TAG* t, const SWFPLACEOBJECT* obj);

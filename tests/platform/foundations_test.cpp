@@ -46,9 +46,15 @@ TEST(CStringW, IsOnePointerWideAndCopiesShareUntilWritten) {
     CStringW f;
     f.Format(L"%ls-%d", L"x", 5);
     EXPECT_STREQ(f, L"x-5");
-    EXPECT_EQ(CStringW(L"aéb€").ToUtf8(), "a\xC3\xA9" "b\xE2\x82\xAC");
-    EXPECT_STREQ(CStringW::FromUtf8("a\xC3\xA9" "b\xE2\x82\xAC"), L"aéb€");
-    EXPECT_STREQ(CStringW::FromUtf8("\xFF" "a"), L"\xFFFD" L"a");
+    EXPECT_EQ(CStringW(L"aéb€").ToUtf8(), "a\xC3\xA9"
+                                          "b\xE2\x82\xAC");
+    EXPECT_STREQ(CStringW::FromUtf8("a\xC3\xA9"
+                                    "b\xE2\x82\xAC"),
+                 L"aéb€");
+    EXPECT_STREQ(CStringW::FromUtf8("\xFF"
+                                    "a"),
+                 L"\xFFFD"
+                 L"a");
 }
 
 TEST(CStringW, CopiesAcrossThreadsStayIntact) {
@@ -62,7 +68,8 @@ TEST(CStringW, CopiesAcrossThreadsStayIntact) {
                 ASSERT_EQ(c.GetLength(), shared.GetLength() + 1);
             }
         });
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     EXPECT_STREQ(shared, L"a shared text that many threads copy");
 }
 

@@ -52,9 +52,10 @@ TEST(SwfTag, CountBitsAsSignedField) {
     struct Case {
         S32 v;
         int n, bits;
-    } cases[] = {{0, 0, 0}, {-1, 0, 1}, {1, 0, 2}, {-2, 0, 2}, {2, 0, 3}, {255, 0, 9},
-                 {-256, 0, 9}, {3, 5, 5}, {0x10000, 0, 18}};
-    for (const Case& c : cases) EXPECT_EQ(swf_CountBits(c.v, c.n), c.bits) << c.v;
+    } cases[] = {{0, 0, 0},   {-1, 0, 1},   {1, 0, 2}, {-2, 0, 2},      {2, 0, 3},
+                 {255, 0, 9}, {-256, 0, 9}, {3, 5, 5}, {0x10000, 0, 18}};
+    for (const Case& c : cases)
+        EXPECT_EQ(swf_CountBits(c.v, c.n), c.bits) << c.v;
 }
 
 TEST(SwfTag, PlaceObjectWritesOnlyFlaggedFields) {
@@ -108,4 +109,39 @@ TEST(SwfTag, FieldsWiderThan32BitsWriteZerosAboveBit31) {
     swf_ResetTag(&t, 1);
     ASSERT_EQ(swf_SetBits(&t, 0xFFFFFFFFu, 40), 0);
     EXPECT_EQ(t.bytes(), (std::vector<U8>{0x00, 0xFF, 0xFF, 0xFF, 0xFF}));
+}
+
+TEST(SwfTag, RunsOfBitsMatchBitByBitWriting) {
+    // Fields of every width at every alignment give the same bytes as single-bit writes.
+    Tag runs, single;
+    swf_ResetTag(&runs, 61);
+    swf_ResetTag(&single, 61);
+    U32 seed = 12345;
+    for (int i = 0; i < 2000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        int n = int(seed >> 8) % 34; // 0..33 bits, past the width of the value
+        U32 v = seed * 2654435761u;
+        ASSERT_EQ(swf_SetBits(&runs, v, n), 0);
+        for (int b = n - 1; b >= 0; --b)
+            swf_SetBits(&single, b < 32 ? (v >> b) & 1 : 0, 1);
+        if (i % 97 == 0) { // byte writers realign both in the same way
+            swf_SetU8(&runs, U8(i));
+            swf_SetU8(&single, U8(i));
+        }
+    }
+    EXPECT_EQ(runs.bytes(), single.bytes());
+    EXPECT_EQ(runs.writeBit, single.writeBit);
+}
+
+TEST(SwfTag, PlaceObjectNameComesBeforeClipDepth) {
+    SWFPLACEOBJECT obj;
+    swf_GetPlaceObject(nullptr, &obj);
+    char name[] = "v";
+    obj.depth = 2;
+    obj.name = name;
+    obj.clipdepth = 5;
+    Tag t;
+    swf_ResetTag(&t, ST_PLACEOBJECT2);
+    ASSERT_EQ(swf_SetPlaceObject(&t, &obj), 0);
+    EXPECT_EQ(t.bytes(), (std::vector<U8>{0x60, 0x02, 0x00, 'v', 0x00, 0x05, 0x00}));
 }

@@ -4,7 +4,8 @@
 
 void CaptureLog::Write(int level, const char* text, const char* file, int line) {
     std::wstring w;
-    for (const char* p = text ? text : ""; *p; ++p) w.push_back(wchar_t(static_cast<unsigned char>(*p)));
+    for (const char* p = text ? text : ""; *p; ++p)
+        w.push_back(wchar_t(static_cast<unsigned char>(*p)));
     std::lock_guard<std::mutex> g(m_lock);
     m_entries.push_back({level, w, file ? file : "", line});
 }
@@ -24,5 +25,9 @@ void CaptureLog::clear() {
     m_entries.clear();
 }
 
-ScopedCaptureLog::ScopedCaptureLog() : m_previous(g_pLog) { g_pLog = &log; }
-ScopedCaptureLog::~ScopedCaptureLog() { g_pLog = m_previous; }
+ScopedCaptureLog::ScopedCaptureLog() : m_previous(g_pLog) {
+    g_pLog = &log;
+}
+ScopedCaptureLog::~ScopedCaptureLog() {
+    g_pLog = m_previous;
+}

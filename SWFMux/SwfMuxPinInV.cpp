@@ -1,0 +1,69 @@
+#include "SWFMux/SwfMuxPinInV.h"
+
+#include <new>
+
+#include "Orvantis/LogHolder.h"
+#include "SWFMux/FlvH263MediaType.h"
+#include "SWFMux/SwfMux.h"
+
+#define ORV_LOG_SOURCE ".\\SWFMux\\SwfMuxPinInV.cpp"
+
+SwfMuxPinInV::SwfMuxPinInV(SwfMux* pMux)
+    : CBaseInputPin(nullptr, pMux, pMux->StreamLock(), nullptr, L"Video In"), m_pMux(pMux) {
+    ORV_TRACE("SwfMuxPinInV::SwfMuxPinInV Beg");
+    // Without its buffer the builder allocates one at the first picture.
+    if (!m_builder.HasBuffer()) ORV_TRACE("SwfMuxPinInV::SwfMuxPinInV if ( NULL == m_tag.data )");
+    ORV_TRACE("SwfMuxPinInV::SwfMuxPinInV End");
+}
+
+SwfMuxPinInV::~SwfMuxPinInV() {
+    ORV_TRACE("SwfMuxPinInV::~SwfMuxPinInV");
+}
+
+HRESULT SwfMuxPinInV::CheckMediaType(const CMediaType* pmt) {
+    CAutoLock lock(m_pLock);
+    if (!pmt) return E_POINTER;
+    if (*pmt->Type() == MEDIATYPE_Stream && *pmt->Subtype() == MEDIASUBTYPE_FlvH263 &&
+        *pmt->FormatType() == FORMAT_None)
+        return S_OK;
+    return E_INVALIDARG;
+}
+
+HRESULT SwfMuxPinInV::Receive(IMediaSample* pSample) {
+    CAutoLock lock(m_pLock);
+    if (!pSample) return E_POINTER;
+    BYTE* pData = nullptr;
+    HRESULT hr = pSample->GetPointer(&pData);
+    if (S_OK != hr || !pData) {
+        ORV_TRACE("SwfMuxPinInV::EndOfStream if ( S_OK != hr || NULL == pData )");
+        pData = nullptr; // the builder reads nothing from a sample without a buffer
+    }
+    LONG length = pSample->GetActualDataLength();
+    if (length <= 0) {
+        ORV_TRACE("SwfMuxPinInV::Receive if(m_nWholeFrameSize == 0)");
+        return S_OK;
+    }
+    try {
+        SwfMuxChunk tag;
+        switch (m_builder.Build(pData, size_t(length), &tag)) {
+        case SwfVideoTagBuilder::Result::Built:
+            m_pMux->PushVideoChunk(std::move(tag));
+            m_pMux->DeliverQueued(); // an unconnected output keeps the tag queued
+            return S_OK;
+        case SwfVideoTagBuilder::Result::OutOfMemory:
+            return E_OUTOFMEMORY;
+        default: // no buffer to read from: nothing to carry
+            return S_OK;
+        }
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT SwfMuxPinInV::EndOfStream() {
+    ORV_TRACE("SwfMuxPinInV::EndOfStream Beg");
+    CBasePin::EndOfStream();
+    m_pMux->OutputPin()->OnVideoEnd();
+    ORV_TRACE("SwfMuxPinInV::EndOfStream End");
+    return S_OK;
+}

@@ -1,0 +1,80 @@
+#include "SWFMux/SwfMuxPinOut.h"
+
+#include "SWFMux/SwfMux.h"
+
+SwfMuxPinOut::SwfMuxPinOut(SwfMux* pMux, BOOL bAudioPresent)
+    : CBaseOutputPin(nullptr, pMux, pMux->StreamLock(), nullptr, L"stream out"), m_pMux(pMux),
+      m_assembler(bAudioPresent != FALSE) {}
+
+SwfMuxPinOut::~SwfMuxPinOut() = default;
+
+HRESULT SwfMuxPinOut::CheckMediaType(const CMediaType* pmt) {
+    CAutoLock lock(m_pLock);
+    if (!pmt) return E_POINTER;
+    return *pmt->Type() == MEDIATYPE_Stream ? S_OK : E_INVALIDARG;
+}
+
+HRESULT SwfMuxPinOut::GetMediaType(int iPosition, CMediaType* pmt) {
+    CAutoLock lock(m_pLock);
+    if (iPosition < 0) return E_INVALIDARG;
+    if (iPosition > 0) return VFW_S_NO_MORE_ITEMS;
+    if (!pmt) return E_POINTER;
+    pmt->InitMediaType();
+    pmt->SetType(&MEDIATYPE_Stream);
+    return S_OK;
+}
+
+HRESULT SwfMuxPinOut::DecideBufferSize(IMemAllocator* pAlloc, ALLOCATOR_PROPERTIES* pProperties) {
+    if (!pAlloc || !pProperties) return E_POINTER;
+    pProperties->cBuffers = 1;
+    pProperties->cbBuffer = kBufferSize;
+    ALLOCATOR_PROPERTIES actual = {};
+    HRESULT hr = pAlloc->SetProperties(pProperties, &actual);
+    if (FAILED(hr)) return hr;
+    return actual.cBuffers < 1 || actual.cbBuffer < kBufferSize ? E_FAIL : S_OK;
+}
+
+HRESULT SwfMuxPinOut::DeliverPending() {
+    CAutoLock lock(m_pLock);
+    if (!IsConnected()) return VFW_E_NOT_CONNECTED;
+    DeliverFrame(); // at most one frame per arrival
+    return S_OK;
+}
+
+SwfMuxPinOut::Delivery SwfMuxPinOut::DeliverFrame() {
+    CAutoLock lock(m_pLock);
+    SwfMuxQueues& queues = m_pMux->Queues();
+    IMemInputPin* pReceiver = ConnectedIMemInputPin();
+    if (!pReceiver || !m_assembler.HasFrame(queues)) return Delivery::None;
+
+    IMediaSample* pSample = nullptr;
+    if (FAILED(GetDeliveryBuffer(&pSample, nullptr, nullptr, 0)) || !pSample) return Delivery::None;
+    BYTE* pBuffer = nullptr;
+    if (FAILED(pSample->GetPointer(&pBuffer))) pBuffer = nullptr;
+    size_t capacity = pBuffer ? size_t(pSample->GetSize()) : 0;
+    size_t length = 0;
+    if (m_assembler.BuildFrame(queues, pBuffer, capacity, &length) != SwfFrameAssembler::FrameResult::Built) {
+        pSample->Release();
+        return Delivery::Dropped;
+    }
+    pSample->SetActualDataLength(LONG(length));
+    // The receiver takes over the reference and releases the sample, whatever it answers.
+    pReceiver->Receive(pSample);
+    return Delivery::Delivered;
+}
+
+void SwfMuxPinOut::DeliverRemainingAndEndOfStream() {
+    while (DeliverFrame() != Delivery::None) {
+    }
+    DeliverEndOfStream();
+}
+
+void SwfMuxPinOut::OnVideoEnd() {
+    CAutoLock lock(m_pLock);
+    if (m_assembler.OnVideoEnd()) DeliverRemainingAndEndOfStream();
+}
+
+void SwfMuxPinOut::OnAudioEnd() {
+    CAutoLock lock(m_pLock);
+    if (m_assembler.OnAudioEnd()) DeliverRemainingAndEndOfStream();
+}

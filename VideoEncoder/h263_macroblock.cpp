@@ -1,0 +1,142 @@
+#include "VideoEncoder/h263_macroblock.h"
+
+#include <algorithm>
+
+#include "VideoEncoder/h263_block.h"
+#include "VideoEncoder/h263_picture.h"
+#include "VideoEncoder/h263_vlc_tables.h"
+
+namespace {
+int median(int a, int b, int c) {
+    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+
+int predictComponent(const int* v, int bbx, int bx, int by) {
+    int left = bx > 0 ? v[by * bbx + bx - 1] : 0;
+    if (by == 0) return left; // above and above-right are taken equal to left
+    int above = v[(by - 1) * bbx + bx];
+    int aboveRight = bx < bbx - 1 ? v[(by - 1) * bbx + bx + 1] : 0;
+    return median(left, above, aboveRight);
+}
+
+int coefbits(const block_t* b, int intra) {
+    int bits = 0;
+    for (int k = 0; k < 6; ++k)
+        bits += coefbits8x8(blockof(b, k), intra);
+    return bits;
+}
+
+// The pattern bit of block k: Y1..Y4 from CBPY (Y1 its high bit), U and V from CBPC.
+int coded(int k, int cbpy, int cbpc) {
+    return k < 4 ? (cbpy >> (3 - k)) & 1 : (cbpc >> (5 - k)) & 1;
+}
+
+int writeBlocks(TAG* tag, const block_t* b, int intra, int cbpy, int cbpc) {
+    int bits = 0;
+    for (int k = 0; k < 6; ++k)
+        bits += encode8x8(tag, blockof(b, k), intra, coded(k, cbpy, cbpc));
+    return bits;
+}
+} // namespace
+
+void predictmvd(const int* mvdx, const int* mvdy, int bbx, int bby, int bx, int by, int* px, int* py) {
+    (void)bby;
+    *px = predictComponent(mvdx, bbx, bx, by);
+    *py = predictComponent(mvdy, bbx, bx, by);
+}
+
+int mvd2index(int vx, int vy, int px, int py, int component) {
+    int i = (component ? vy - py : vx - px) + 32;
+    if (i > 63) i -= 64;
+    if (i < 0) i += 64;
+    return i;
+}
+
+void prepareIBlock(int quant, iblockdata_t* data, int bx, int by, const block_t* fb, int* bits, int iframe) {
+    data->bx = bx;
+    data->by = by;
+    data->iframe = iframe;
+    data->ctable = iframe ? mcbpc_intra_table : mcbpc_inter_table + 12;
+    block_t coefficients = *fb;
+    dodct(&coefficients);
+    quantize(&coefficients, &data->b, quant, 1);
+    int cbpy, cbpc;
+    getblockpatterns(&data->b, 1, &cbpy, &cbpc);
+    data->bits = (iframe ? 0 : 1) + data->ctable[cbpc].len + cbpy_table[cbpy].len + coefbits(&data->b, 1);
+    *bits = data->bits;
+    for (int k = 0; k < 6; ++k)
+        rebuild8x8(blockof(&data->b, k), quant, 1, blockof(&data->reconstruction, k));
+    clipblock(&data->reconstruction);
+}
+
+int writeIBlockBits(TAG* tag, const block_t* levels, const huffcode* ctable, int iframe) {
+    int bits = 0;
+    if (!iframe) {
+        swf_SetBits(tag, 0, 1); // COD: coded
+        bits = 1;
+    }
+    int cbpy, cbpc;
+    getblockpatterns(levels, 1, &cbpy, &cbpc);
+    bits += codehuffman(tag, ctable, cbpc);
+    bits += codehuffman(tag, cbpy_table, cbpy);
+    bits += writeBlocks(tag, levels, 1, cbpy, cbpc);
+    return bits;
+}
+
+int writeIBlock(int linex, YUV* picture, TAG* tag, const iblockdata_t* data) {
+    int bits = writeIBlockBits(tag, &data->b, data->ctable, data->iframe);
+    copyblock(linex, picture, &data->reconstruction, data->bx, data->by);
+    return bits;
+}
+
+void prepareMVDBlock(mvdblockdata_t* data, int bx, int by, const block_t* fb, int* bits, int quant, int bbx,
+                     int bby, const int* mvdx, const int* mvdy, const YUV* previous, int linex,
+                     dctquant_t* table) {
+    data->bx = bx;
+    data->by = by;
+    data->bits = 65535;
+    int px, py;
+    predictmvd(mvdx, mvdy, bbx, bby, bx, by, &px, &py);
+    data->movex = data->movey = 0;                    // no motion search
+    getregion(&data->fbold, previous, bx, by, linex); // the prediction at the vector (0, 0)
+    block_t residual = *fb;
+    yuvdiff(&residual, &data->fbold);
+    dodctandquant(&residual, &data->b, quant, 0, table);
+    int cbpy, cbpc;
+    getblockpatterns(&data->b, 0, &cbpy, &cbpc);
+    data->xindex = mvd2index(data->movex, data->movey, px, py, 0);
+    data->yindex = mvd2index(data->movex, data->movey, px, py, 1);
+    data->bits = 1 + mcbpc_inter_table[cbpc].len + cbpy_table[cbpy ^ 15].len + mvd_table[data->xindex].len +
+                 mvd_table[data->yindex].len + coefbits(&data->b, 0);
+    *bits = data->bits;
+    for (int k = 0; k < 6; ++k) {
+        int* r = blockof(&data->reconstruction, k);
+        const int* p = blockof(&data->fbold, k);
+        rebuild8x8(blockof(&data->b, k), quant, 0, r);
+        for (int i = 0; i < 64; ++i)
+            r[i] = std::clamp(r[i] + p[i], 0, 255);
+    }
+}
+
+int writeMVDBlockBits(TAG* tag, const block_t* levels, int xindex, int yindex) {
+    swf_SetBits(tag, 0, 1); // COD: coded
+    int bits = 1;
+    int cbpy, cbpc;
+    getblockpatterns(levels, 0, &cbpy, &cbpc);
+    bits += codehuffman(tag, mcbpc_inter_table, cbpc); // MB type INTER
+    bits += codehuffman(tag, cbpy_table, cbpy ^ 15);
+    bits += codehuffman(tag, mvd_table, xindex);
+    bits += codehuffman(tag, mvd_table, yindex);
+    bits += writeBlocks(tag, levels, 0, cbpy, cbpc);
+    return bits;
+}
+
+int writeMVDBlock(int linex, TAG* tag, const mvdblockdata_t* data, int* mvdx, int* mvdy, int bbx, int bby,
+                  YUV* picture) {
+    (void)bby;
+    int bits = writeMVDBlockBits(tag, &data->b, data->xindex, data->yindex);
+    mvdx[data->by * bbx + data->bx] = data->movex;
+    mvdy[data->by * bbx + data->bx] = data->movey;
+    copyblock(linex, picture, &data->reconstruction, data->bx, data->by);
+    return bits;
+}

@@ -1,0 +1,128 @@
+#include "VideoEncoder/h263_picture.h"
+
+#include <cstdlib>
+
+int h263_quantizer(int quality) {
+    // Limit first so that the product cannot overflow; the result is the same.
+    if (quality > 100) quality = 100;
+    if (quality < 0) quality = 0;
+    int q = 31 - quality * 30 / 100;
+    return q < 1 ? 1 : q > 31 ? 31 : q;
+}
+
+void rgb2yuv(YUV* dest, const unsigned char* src, int dstride, int sstride, int width, int height) {
+    for (int r = 0; r < height; ++r) {
+        const unsigned char* s = src + size_t(r) * sstride * 4;
+        YUV* d = dest + size_t(height - 1 - r) * dstride;
+        for (int x = 0; x < width; ++x, s += 4) {
+            int b = s[0], g = s[1], rr = s[2];
+            d[x].y = static_cast<unsigned char>((76 * rr + 150 * g + 29 * b) >> 8);
+            d[x].u = static_cast<unsigned char>((32768 - 43 * rr - 84 * g + 128 * b) >> 8);
+            d[x].v = static_cast<unsigned char>((32768 + 128 * rr - 107 * g - 20 * b) >> 8);
+        }
+    }
+}
+
+void getregion(block_t* out, const YUV* picture, int bx, int by, int linex) {
+    const YUV* p = picture + size_t(by) * 16 * linex + bx * 16;
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j) {
+            out->y1[8 * i + j] = p[i * linex + j].y;
+            out->y2[8 * i + j] = p[i * linex + j + 8].y;
+            out->y3[8 * i + j] = p[(i + 8) * linex + j].y;
+            out->y4[8 * i + j] = p[(i + 8) * linex + j + 8].y;
+            const YUV* a = p + 2 * i * linex + 2 * j;
+            const YUV* b = a + linex;
+            out->u[8 * i + j] = (a[0].u + a[1].u + b[0].u + b[1].u) / 4;
+            out->v[8 * i + j] = (a[0].v + a[1].v + b[0].v + b[1].v) / 4;
+        }
+}
+
+void copyregion(int linex, YUV* dest, const YUV* src, int bx, int by) {
+    size_t at = size_t(by) * 16 * linex + bx * 16;
+    for (int i = 0; i < 16; ++i)
+        for (int j = 0; j < 16; ++j)
+            dest[at + i * linex + j] = src[at + i * linex + j];
+}
+
+namespace {
+// The luma entry of block b for element (j, i) of the macroblock, i and j 0..15.
+inline int lumaAt(const block_t* b, int i, int j) {
+    const int* q = i < 8 ? (j < 8 ? b->y1 : b->y2) : (j < 8 ? b->y3 : b->y4);
+    return q[8 * (i % 8) + j % 8];
+}
+} // namespace
+
+void copyblock(int linex, YUV* dest, const block_t* b, int bx, int by) {
+    YUV* p = dest + size_t(by) * 16 * linex + bx * 16;
+    for (int i = 0; i < 16; ++i)
+        for (int j = 0; j < 16; ++j) {
+            YUV& e = p[i * linex + j];
+            e.y = static_cast<unsigned char>(lumaAt(b, i, j));
+            e.u = static_cast<unsigned char>(b->u[8 * (i / 2) + j / 2]);
+            e.v = static_cast<unsigned char>(b->v[8 * (i / 2) + j / 2]);
+        }
+}
+
+int compare_pic_oldpic(int linex, const YUV* a, const YUV* b, int bx, int by) {
+    size_t at = size_t(by) * 16 * linex + bx * 16;
+    int sumY = 0, sumC = 0;
+    for (int i = 0; i < 16; ++i)
+        for (int j = 0; j < 16; ++j) {
+            const YUV& x = a[at + i * linex + j];
+            const YUV& y = b[at + i * linex + j];
+            sumY += std::abs(x.y - y.y);
+            sumC += std::abs(x.u - y.u) + std::abs(x.v - y.v);
+        }
+    return sumY + sumC / 4;
+}
+
+int compareregions(int linex, const block_t* b, const YUV* picture, int bx, int by) {
+    const YUV* p = picture + size_t(by) * 16 * linex + bx * 16;
+    int sumY = 0, sumC = 0;
+    for (int i = 0; i < 16; ++i)
+        for (int j = 0; j < 16; ++j) {
+            const YUV& e = p[i * linex + j];
+            sumY += std::abs(lumaAt(b, i, j) - e.y);
+            sumC += std::abs(e.u - b->u[8 * (i / 2) + j / 2]) + std::abs(e.v - b->v[8 * (i / 2) + j / 2]);
+        }
+    return sumY + sumC / 4;
+}
+
+void yuvdiff(block_t* a, const block_t* b) {
+    for (int k = 0; k < 6; ++k) {
+        int* x = blockof(a, k);
+        const int* y = blockof(b, k);
+        for (int i = 0; i < 64; ++i)
+            x[i] -= y[i];
+    }
+}
+
+void writeHeader(TAG* tag, int width, int height, unsigned frame, int quant, int type) {
+    swf_SetBits(tag, 1, 17);                // picture start code
+    swf_SetBits(tag, 0, 5);                 // version
+    swf_SetBits(tag, (2 * frame) & 255, 8); // temporal reference
+    int size;
+    if (width == 352 && height == 288)
+        size = 2;
+    else if (width == 176 && height == 144)
+        size = 3;
+    else if (width == 128 && height == 96)
+        size = 4;
+    else if (width == 320 && height == 240)
+        size = 5;
+    else if (width == 160 && height == 120)
+        size = 6;
+    else
+        size = width <= 255 && height <= 255 ? 0 : 1;
+    swf_SetBits(tag, U32(size), 3);
+    if (size < 2) {
+        int n = size == 0 ? 8 : 16;
+        swf_SetBits(tag, U32(width), n);
+        swf_SetBits(tag, U32(height), n);
+    }
+    swf_SetBits(tag, U32(type), 2);
+    swf_SetBits(tag, 1, 1); // deblocking flag
+    swf_SetBits(tag, U32(quant), 5);
+    swf_SetBits(tag, 0, 1); // no extra information
+}

@@ -1,0 +1,51 @@
+// Worker threads that prepare the units of work of a picture (runs of macroblocks, "rows" here)
+// while the calling thread writes them, in order, as each becomes ready. The threads are started once, with
+// the pool, and sleep between pictures; a picture costs no allocation.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class RowPool {
+  public:
+    // prepare(context, row, worker) for worker 0 (the calling thread) .. threads - 1;
+    // write(context, row) on the calling thread only.
+    typedef void (*PrepareFn)(void* context, int row, int worker);
+    typedef void (*WriteFn)(void* context, int row);
+
+    RowPool(int threads, int maxRows);
+    ~RowPool();
+    RowPool(const RowPool&) = delete;
+    RowPool& operator=(const RowPool&) = delete;
+
+    int threads() const { return int(m_workers.size()) + 1; }
+
+    // Prepares every row of 0 .. rows - 1 once, on any thread, and writes each on the calling
+    // thread in row order once it is prepared. Returns when all rows are written and no worker
+    // touches the picture any more.
+    void run(int rows, PrepareFn prepare, WriteFn write, void* context);
+
+  private:
+    // The picture being coded.
+    struct Job {
+        int rows = 0;
+        unsigned generation = 0;
+        PrepareFn prepare = nullptr;
+        void* context = nullptr;
+    };
+    void work(int worker);
+    bool prepareNext(const Job& job, int worker); // prepares one unclaimed row; false when none is left
+
+    std::vector<std::thread> m_workers;
+    std::unique_ptr<std::atomic<unsigned>[]> m_ready; // the generation in which each row was prepared
+    int m_maxRows;
+    std::mutex m_lock;
+    std::condition_variable m_wake, m_idle;
+    Job m_job;           // under m_lock; each worker takes a copy
+    bool m_stop = false; // under m_lock
+    int m_pending = 0;   // workers that have not yet finished the current picture, under m_lock
+    std::atomic<int> m_next{0};
+};

@@ -1,0 +1,160 @@
+#include "rfxswf/rfxswf_dct.h"
+
+#include "rfxswf/rfxswf_dct_exact.h"
+#include "rfxswf/rfxswf_dct_impl.h"
+#include "rfxswf/rfxswf_dct_kernels.h"
+
+// The transforms run as floating-point passes (rfxswf_dct_kernels) whose error is far below
+// kTolerance; a value farther than that from a truncation boundary truncates as the exact value
+// would, and the few closer ones are decided exactly (rfxswf_dct_exact).
+
+using namespace dct_kernels;
+
+const unsigned char zigzag_order[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                        12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                        35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                        58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+namespace {
+
+template <class F> inline void forEachBit(uint64_t bits, F f) {
+    while (bits) {
+        int i = __builtin_ctzll(bits);
+        bits &= bits - 1;
+        f(i);
+    }
+}
+
+// The forward coefficients (0,0), (4,0), (0,4) and (4,4) are rational, an eighth of a signed sum
+// of the samples (cos((2x+1) 4 pi/16) is +-1/sqrt 2), so they are computed in integers and never
+// need a second look; sums[k] is 8 F at raster index kRational[k].
+const int kRational[4] = {0, 4, 32, 36};
+const uint64_t kRationalBits = 1ull | 1ull << 4 | 1ull << 32 | 1ull << 36;
+
+void rationalSums(const int* f, int sums[4]) {
+    static const int sign[8] = {1, -1, -1, 1, 1, -1, -1, 1};
+    int all = 0, byX = 0, byY = 0, both = 0;
+    for (int y = 0; y < 8; ++y) {
+        int row = 0, signedRow = 0;
+        for (int x = 0; x < 8; ++x) {
+            row += f[8 * y + x];
+            signedRow += sign[x] * f[8 * y + x];
+        }
+        all += row;
+        byX += signedRow;
+        byY += sign[y] * row;
+        both += sign[y] * signedRow;
+    }
+    sums[0] = all;
+    sums[1] = byX;
+    sums[2] = byY;
+    sums[3] = both;
+}
+
+// Up to this many coefficients the inverse adds basis pictures instead of the two passes.
+const int kSparseLimit = 6;
+
+} // namespace
+
+namespace dct_impl {
+
+void dct(int* block, bool avx2) {
+    int out[64];
+    uint64_t unsure = forward(basis().c, block, 0.5, kTruncate, out, avx2) & ~kRationalBits;
+    forEachBit(unsure, [&](int i) {
+        int64_t c[8];
+        dct_exact::coordinates(block, i, false, c);
+        out[i] = dct_exact::quotient(c, 16, 32, false);
+    });
+    int sums[4];
+    rationalSums(block, sums);
+    for (int k = 0; k < 4; ++k)
+        out[kRational[k]] = (sums[k] + 4) / 8; // trunc(F + 0.5)
+    for (int i = 0; i < 64; ++i)
+        block[i] = out[i];
+}
+
+void idct(int* block, bool avx2) {
+    unsigned char nonzero[64];
+    int count = 0;
+    for (int i = 0; i < 64; ++i)
+        if (block[i]) nonzero[count++] = static_cast<unsigned char>(i);
+    if (count == 0) return; // 0.5 everywhere, rounded down
+    if (count == 1 && nonzero[0] == 0) {
+        // DC / 8 + 0.5 rounded down, in integers
+        int v = block[0] + 4;
+        v = v >= 0 ? v / 8 : -((-v + 7) / 8);
+        for (int i = 0; i < 64; ++i)
+            block[i] = v;
+        return;
+    }
+    int out[64];
+    uint64_t unsure =
+        count <= kSparseLimit ? sparseInverse(block, nonzero, count, out, avx2) : inverse(block, out, avx2);
+    forEachBit(unsure, [&](int i) {
+        int64_t c[8];
+        dct_exact::coordinates(block, i, true, c);
+        out[i] = dct_exact::quotient(c, 16, 32, true);
+    });
+    for (int i = 0; i < 64; ++i)
+        block[i] = out[i];
+}
+
+void dct2(const dctquant_t* table, const int* block, int* out, bool avx2) {
+    int q[64];
+    uint64_t unsure = forward(table->scaled, block, 0.0, kTruncate, q, avx2) & ~kRationalBits;
+    forEachBit(unsure, [&](int i) {
+        int64_t c[8];
+        dct_exact::coordinates(block, i, false, c);
+        q[i] = dct_exact::quotient(c, 0, 64 * int64_t(table->quant), false);
+    });
+    int sums[4];
+    rationalSums(block, sums);
+    for (int k = 0; k < 4; ++k) // trunc(F / (2 quant))
+        q[kRational[k]] = sums[k] / (16 * table->quant);
+    for (int k = 0; k < 64; ++k)
+        out[k] = q[zigzag_order[k]];
+}
+
+} // namespace dct_impl
+
+void dct(int* block) {
+    dct_impl::dct(block, haveAvx2());
+}
+
+void idct(int* block) {
+    dct_impl::idct(block, haveAvx2());
+}
+
+void dct2(const dctquant_t* table, const int* block, int* out) {
+    dct_impl::dct2(table, block, out, haveAvx2());
+}
+
+dctquant_t::dctquant_t() : quant(0), scaled{} {
+    preparequant(this, 1);
+}
+
+void preparequant(dctquant_t* table, int quant) {
+    if (quant < 1) quant = 1;
+    if (table->quant == quant) return;
+    const Basis& b = basis();
+    for (int i = 0; i < 64; ++i)
+        table->scaled[i] = b.c[i] / (2 * quant);
+    table->quant = quant;
+}
+
+void zigzag(int* block) {
+    int t[64];
+    for (int k = 0; k < 64; ++k)
+        t[k] = block[zigzag_order[k]];
+    for (int k = 0; k < 64; ++k)
+        block[k] = t[k];
+}
+
+void unzigzag(int* block) {
+    int t[64];
+    for (int k = 0; k < 64; ++k)
+        t[zigzag_order[k]] = block[k];
+    for (int k = 0; k < 64; ++k)
+        block[k] = t[k];
+}

@@ -1,0 +1,10 @@
+// The transforms with the choice of their floating-point passes made by the caller: the AVX2
+// form or the baseline one. The public functions choose by the processor; tests run both.
+#pragma once
+#include "rfxswf/rfxswf_dct.h"
+
+namespace dct_impl {
+void dct(int* block, bool avx2);
+void idct(int* block, bool avx2);
+void dct2(const dctquant_t* table, const int* block, int* out, bool avx2);
+} // namespace dct_impl
