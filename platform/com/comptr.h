@@ -1,5 +1,6 @@
 // CComPtr: a counted reference to a COM interface, released on every path.
 #pragma once
+#include <memory>
 #include <utility>
 
 #include "com/combase.h"
@@ -25,7 +26,7 @@ template <class T> class CComPtr {
     }
     CComPtr& operator=(const CComPtr& o) { return *this = o.p; }
     CComPtr& operator=(CComPtr&& o) noexcept {
-        if (this != &o) {
+        if (this != std::addressof(o)) {
             Release();
             p = std::exchange(o.p, nullptr);
         }

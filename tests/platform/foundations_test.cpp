@@ -115,3 +115,31 @@ TEST(CoCreateInstance, UnknownClassIsNotRegistered) {
     EXPECT_EQ(p, nullptr);
     EXPECT_EQ(CoCreateInstance(kNone, nullptr, CLSCTX_ALL, IID_IUnknown, nullptr), E_POINTER);
 }
+
+namespace {
+struct Counted : IUnknown {
+    int refs = 1;
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return ULONG(++refs); }
+    ULONG Release() override { return ULONG(--refs); }
+};
+} // namespace
+
+TEST(CComPtr, CopiesAndMovesKeepTheCountRight) {
+    Counted a, b;
+    {
+        CComPtr<IUnknown> p(&a), q(&b);
+        EXPECT_EQ(a.refs, 2);
+        q = std::move(p); // b loses its reference, a's moves over
+        EXPECT_EQ(a.refs, 2);
+        EXPECT_EQ(b.refs, 1);
+        EXPECT_EQ(p.p, nullptr);
+        CComPtr<IUnknown>& self = q;
+        q = std::move(self);
+        EXPECT_EQ(a.refs, 2);
+        CComPtr<IUnknown> r = q;
+        EXPECT_EQ(a.refs, 3);
+    }
+    EXPECT_EQ(a.refs, 1);
+    EXPECT_EQ(b.refs, 1);
+}
