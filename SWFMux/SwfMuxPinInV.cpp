@@ -3,7 +3,7 @@
 #include <new>
 
 #include "Orvantis/LogHolder.h"
-#include "SWFMux/FlvH263MediaType.h"
+#include "VideoEncoder/FlvH263MediaType.h"
 #include "SWFMux/SwfMux.h"
 
 #define ORV_LOG_SOURCE ".\\SWFMux\\SwfMuxPinInV.cpp"

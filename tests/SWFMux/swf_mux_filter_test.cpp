@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "SWFMux/FlvH263MediaType.h"
+#include "VideoEncoder/FlvH263MediaType.h"
 #include "SWFMux/SwfMux.h"
 #include "support/capture_log.h"
 #include "support/handover_sink.h"

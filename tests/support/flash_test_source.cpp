@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "AudioEncoder/Mp3RecordEncoder.h"
-#include "SWFMux/FlvH263MediaType.h"
+#include "VideoEncoder/FlvH263MediaType.h"
 #include "VideoEncoder/h263_coder.h"
 #include "support/moving_pattern.h"
 #include "support/tone.h"
