@@ -31,6 +31,8 @@ class AudioEncoder2 : public CTransformFilter {
     HRESULT Receive(IMediaSample* pSample) override;
     HRESULT EndOfStream() override;
 
+    DWORD OutDuration() const { return m_dwOutDuration; }
+
   private:
     AudioEncoder2(int nACompression, int nAQ, DWORD dwOutDuration);
     // Delivers, one output sample after another, every record that is ready.

@@ -7,7 +7,7 @@
 #define ORV_LOG_SOURCE ".\\Filters\\SwfWriter.cpp"
 
 HRESULT CreateSwfWriter(CStringW strFile, bool bCompress, int nWidth, int nHeight, int nFps,
-                        COLORREF clrBackground, int /*nFrames*/, void** ppFilter, bool bAudio,
+                        COLORREF clrBackground, int nFrames, void** ppFilter, bool bAudio,
                         int nSampleRate, bool bStereo, int /*nSampleRate2*/) {
     if (!ppFilter) return E_POINTER;
     *ppFilter = nullptr;
@@ -25,7 +25,7 @@ HRESULT CreateSwfWriter(CStringW strFile, bool bCompress, int nWidth, int nHeigh
 
     SwfWriter* pWriter = nullptr;
     try {
-        pWriter = new (std::nothrow) SwfWriter(strFile, bCompress, format);
+        pWriter = new (std::nothrow) SwfWriter(strFile, bCompress, format, nFrames);
     } catch (const std::bad_alloc&) {
         pWriter = nullptr;
     }
@@ -43,8 +43,8 @@ HRESULT CreateSwfWriter(CStringW strFile, bool bCompress, int nWidth, int nHeigh
     return S_OK;
 }
 
-SwfWriter::SwfWriter(const CStringW& strFile, bool bCompress, const SwfMovieFormat& format)
-    : CBaseRenderer(CLSID_SwfWriter, L"Swf File Writer", nullptr, nullptr) {
+SwfWriter::SwfWriter(const CStringW& strFile, bool bCompress, const SwfMovieFormat& format, int nFrames)
+    : CBaseRenderer(CLSID_SwfWriter, L"Swf File Writer", nullptr, nullptr), m_nFrames(nFrames) {
     m_hrCreate = m_file.Create(strFile, bCompress, format);
     if (FAILED(m_hrCreate)) ORV_ERROR("Can't create Swf file");
 }

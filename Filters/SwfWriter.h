@@ -27,9 +27,11 @@ HRESULT CreateSwfWriter(CStringW strFile, bool bCompress, int nWidth, int nHeigh
 class SwfWriter : public CBaseRenderer {
   public:
     // Creates the file; CreationResult says whether that worked.
-    SwfWriter(const CStringW& strFile, bool bCompress, const SwfMovieFormat& format);
+    SwfWriter(const CStringW& strFile, bool bCompress, const SwfMovieFormat& format, int nFrames = 0);
 
     HRESULT CreationResult() const { return m_hrCreate; }
+    // The frame count the export expects; kept, never written (the header says 0xFFFF).
+    int FrameCount() const { return m_nFrames; }
 
     // The filter's interfaces only: the renderer base's seeking is not offered.
     HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
@@ -50,5 +52,6 @@ class SwfWriter : public CBaseRenderer {
     CCritSec m_csWrite;
     SwfMovieFile m_file;
     HRESULT m_hrCreate;
+    int m_nFrames;
     bool m_bFailureReported = false;
 };

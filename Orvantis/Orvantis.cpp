@@ -1,6 +1,8 @@
 // The library's exports: the export-object factory and the log attachment.
 #include <new>
 
+#include "Orvantis/COrvant_FLV.h"
+#include "Orvantis/COrvant_SWF.h"
 #include "Orvantis/ExportObject.h"
 
 #define ORV_LOG_SOURCE ".\\Orvantis.cpp"
@@ -8,6 +10,10 @@
 namespace {
 COrvant* NewExportObject(ExportSettings* pspd) {
     switch (pspd->m_nExportType) {
+    case ORVANTIS_EXPORT_FLV:
+        return new (std::nothrow) COrvant_FLV(pspd);
+    case ORVANTIS_EXPORT_SWF:
+        return new (std::nothrow) COrvant_SWF(pspd);
     default:
         // Types whose chains are not built yet make no object.
         return nullptr;

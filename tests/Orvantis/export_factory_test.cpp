@@ -33,6 +33,18 @@ TEST(ExportFactory, UnknownTypesWriteBeginAndEnd) {
     }
 }
 
+TEST(ExportFactory, BuiltTypesMakeAnObjectWithOnlyTheBeginTrace) {
+    for (LONG type : {ORVANTIS_EXPORT_FLV, ORVANTIS_EXPORT_SWF}) {
+        ScopedCaptureLog capture;
+        ExportSettings s{};
+        s.m_nExportType = type;
+        COrvant* e = QV_CreateExportObject(&s);
+        ASSERT_NE(e, nullptr) << type;
+        e->Release();
+        EXPECT_EQ(texts(capture.log), std::vector<std::wstring>{L"QV_CreateExportObject Beg"});
+    }
+}
+
 TEST(ExportFactory, AttachWithoutLogFails) {
     ILog* saved = g_pLog;
     g_pLog = nullptr;
