@@ -1,0 +1,93 @@
+// A host program built outside the source tree against the installed package only
+// (pkg-config --cflags --libs orvantis): a grey-ramp source, an FLV export, the graph run to its end.
+#include <cstdio>
+#include <cstring>
+
+#include "dshow/dshow.h"
+#include "dshow/streams.h"
+#include "orvantis/orvantis.h"
+
+namespace {
+const int kW = 64, kH = 48, kFrames = 20;
+DEFINE_GUID(CLSID_RampSource, 0x1A2B3C4D, 0x1111, 0x2222, 0x33, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x66);
+
+class RampStream : public CSourceStream {
+  public:
+    RampStream(HRESULT* phr, CSource* filter) : CSourceStream(L"Ramp", phr, filter, L"Out") {}
+    HRESULT GetMediaType(CMediaType* pmt) override {
+        auto* vih = reinterpret_cast<VIDEOINFOHEADER*>(pmt->AllocFormatBuffer(sizeof(VIDEOINFOHEADER)));
+        if (!vih) return E_OUTOFMEMORY;
+        std::memset(vih, 0, sizeof *vih);
+        vih->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        vih->bmiHeader.biWidth = kW;
+        vih->bmiHeader.biHeight = kH;
+        vih->bmiHeader.biPlanes = 1;
+        vih->bmiHeader.biBitCount = 32;
+        vih->bmiHeader.biSizeImage = kW * kH * 4;
+        pmt->SetType(&MEDIATYPE_Video);
+        pmt->SetSubtype(&MEDIASUBTYPE_RGB32);
+        pmt->SetFormatType(&FORMAT_VideoInfo);
+        pmt->SetSampleSize(kW * kH * 4);
+        return S_OK;
+    }
+    HRESULT DecideBufferSize(IMemAllocator* alloc, ALLOCATOR_PROPERTIES* req) override {
+        req->cBuffers = 1;
+        req->cbBuffer = kW * kH * 4;
+        ALLOCATOR_PROPERTIES actual;
+        return alloc->SetProperties(req, &actual);
+    }
+    HRESULT FillBuffer(IMediaSample* sample) override {
+        if (m_n == kFrames) return S_FALSE;
+        BYTE* p = nullptr;
+        sample->GetPointer(&p);
+        for (int i = 0; i < kW * kH * 4; ++i) p[i] = BYTE((i / 4 % kW) * 4 + m_n);
+        sample->SetActualDataLength(kW * kH * 4);
+        ++m_n;
+        return S_OK;
+    }
+
+  private:
+    int m_n = 0;
+};
+
+class RampSource : public CSource {
+  public:
+    explicit RampSource(HRESULT* phr) : CSource(L"Ramp", nullptr, CLSID_RampSource) { new RampStream(phr, this); }
+};
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) return 2;
+    CComPtr<IGraphBuilder> graph;
+    if (FAILED(graph.CoCreateInstance(CLSID_FilterGraph))) return 3;
+    HRESULT hr = S_OK;
+    CComPtr<IBaseFilter> source(new RampSource(&hr));
+    graph->AddFilter(source, L"Ramp");
+    CComPtr<IPin> pin;
+    CComPtr<IEnumPins> pins;
+    source->EnumPins(&pins);
+    pins->Next(1, &pin, nullptr);
+
+    ExportSettings s{};
+    s.m_nExportType = 2;
+    s.m_nOutX = kW;
+    s.m_nOutY = kH;
+    s.m_nOutFps = 10;
+    s.m_dwOutDuration = 2000;
+    s.m_strOutFileName = CStringW::FromUtf8(argv[1]);
+    s.m_nKeyframe = 10;
+    s.m_nVQ = 75;
+    COrvant* exporter = QV_CreateExportObject(&s);
+    if (!exporter) return 4;
+    hr = exporter->RenderPins(graph, pin, nullptr);
+    exporter->Release();
+    if (FAILED(hr)) return 5;
+    CComQIPtr<IMediaControl> control(graph);
+    CComQIPtr<IMediaEventEx> events(graph);
+    control->Run();
+    LONG code = 0;
+    events->WaitForCompletion(10000, &code);
+    control->Stop();
+    std::printf("event %ld\n", long(code));
+    return code == EC_COMPLETE || code == EC_USERABORT ? 0 : 6;
+}
