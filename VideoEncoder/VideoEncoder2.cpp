@@ -17,7 +17,7 @@ namespace {
 int CoderThreads(int width, int height) {
     const int macroblocks = ((width + 15) / 16) * ((height + 15) / 16);
     const int processors = int(std::max(1u, std::thread::hardware_concurrency()));
-    return std::clamp(std::min(processors, macroblocks / 40), 1, 8);
+    return std::clamp(std::min(processors, macroblocks / 40), 1, 16);
 }
 
 } // namespace

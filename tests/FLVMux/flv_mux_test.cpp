@@ -306,6 +306,22 @@ TEST(FlvMux, SoundThatOutlastsTheVideoFollowsTheLastFrame) {
     }
 }
 
+TEST(FlvMux, ARunWhoseLastRecordOverrunsItsSampleIsTakenUpToTheFault) {
+    MuxRig rig(true, 30);
+    std::vector<uint8_t> run = Records(2, 417);
+    const std::vector<uint8_t> broken = {0xE8, 0x03, 0, 0, 1, 2, 3}; // claims 1,000 bytes, has 3
+    run.insert(run.end(), broken.begin(), broken.end());
+    EXPECT_EQ(rig.Video(Picture(50, 1), true), S_OK);
+    EXPECT_EQ(rig.Audio(run), E_INVALIDARG);
+    rig.video->EndOfStream();
+    rig.audio->EndOfStream();
+    const auto tags = rig.sink->Tags();
+    ASSERT_EQ(tags.size(), 3u);
+    EXPECT_EQ(tags[1].payload.size(), 417u);
+    EXPECT_EQ(tags[2].payload.size(), 417u);
+    EXPECT_EQ(tags[2].time, 26u);
+}
+
 TEST(FlvMux, APictureLargerThanAnOutputSampleIsSpreadOverSeveral) {
     MuxRig rig(false, 25);
     SamplePool big(1, 3 << 20);

@@ -3,8 +3,6 @@
 
 #include <cmath>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
