@@ -4,30 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace {
-
-HRESULT HresultFromErrno(int err) {
-    switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-    case ENAMETOOLONG:
-        return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-        return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
-    case ENOSPC:
-    case EDQUOT:
-        return HRESULT_FROM_WIN32(ERROR_DISK_FULL);
-    case ENOMEM:
-        return E_OUTOFMEMORY;
-    default:
-        return HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
-    }
-}
-
-} // namespace
+#include "win32/files.h"
 
 std::array<uint8_t, kFlvFileHeaderBytes> FlvFileHeader(bool hasAudio) {
     return {'F', 'L', 'V', 1, uint8_t(hasAudio ? 5 : 1), 0, 0, 0, 9, 0, 0, 0, 0};

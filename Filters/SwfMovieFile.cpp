@@ -6,6 +6,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "win32/files.h"
+
 #include "SWFMux/SwfRecordHeader.h"
 #include "SWFMux/SwfTagChunk.h"
 
@@ -13,21 +15,6 @@ namespace {
 constexpr uint8_t kVersion = 6;
 const uint8_t kEndTag[2] = {0x00, 0x00};
 
-HRESULT createError(int err) {
-    switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-    case ENAMETOOLONG:
-        return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-        return E_ACCESSDENIED;
-    default:
-        return E_FAIL;
-    }
-}
 
 HRESULT writeError(int err) {
     return HRESULT_FROM_WIN32(err == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
@@ -61,7 +48,7 @@ HRESULT SwfMovieFile::Create(const CStringW& strFile, bool bCompress, const SwfM
     }
     std::string path = strFile.ToUtf8();
     int fd = path.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return createError(path.empty() ? ENOENT : errno);
+    if (fd < 0) return HresultFromErrno(path.empty() ? ENOENT : errno);
 
     m_fd = fd;
     m_bCompressed = bCompress;

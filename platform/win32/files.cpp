@@ -132,3 +132,24 @@ BOOL DeleteFileW(LPCWSTR path) {
 
 DWORD GetLastError() { return t_lastError; }
 void SetLastError(DWORD code) { t_lastError = code; }
+
+HRESULT HresultFromErrno(int err) {
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+        return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+    case ENOSPC:
+    case EDQUOT:
+        return HRESULT_FROM_WIN32(ERROR_DISK_FULL);
+    case ENOMEM:
+        return E_OUTOFMEMORY;
+    default:
+        return HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
+    }
+}
