@@ -1,6 +1,8 @@
 #include "VideoEncoder/h263_block.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <immintrin.h>
 
 #include "VideoEncoder/h263_vlc_tables.h"
 
@@ -9,25 +11,45 @@ inline int clamp(int v, int lo, int hi) {
     return v < lo ? lo : v > hi ? hi : v;
 }
 
-// Walks the events of a block from the first AC position: f(last, run, level) for each non-zero
-// level. Returns false when the block has none.
-template <class F> bool forEachEvent(const int* levels, int intra, F f) {
-    int first = intra ? 1 : 0;
-    int last = 63;
-    while (last >= first && levels[last] == 0)
-        --last;
-    if (last < first) return false;
-    int run = 0;
-    for (int pos = first; pos <= last; ++pos) {
-        int l = levels[pos];
-        if (!l) {
-            ++run;
-            continue;
-        }
-        f(pos == last ? 1 : 0, run, l);
-        run = 0;
+// Bit i set for each non-zero level i.
+uint64_t nonzeroMaskPlain(const int* levels) {
+    uint64_t m = 0;
+    for (int i = 0; i < 64; ++i)
+        m |= uint64_t(levels[i] != 0) << i;
+    return m;
+}
+
+__attribute__((target("avx2"))) uint64_t nonzeroMaskAvx2(const int* levels) {
+    uint64_t m = 0;
+    for (int i = 0; i < 64; i += 8) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(levels + i));
+        __m256i zero = _mm256_cmpeq_epi32(v, _mm256_setzero_si256());
+        m |= uint64_t(~unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(zero))) & 0xFF) << i;
     }
-    return true;
+    return m;
+}
+
+inline uint64_t nonzeroMask(const int* levels) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? nonzeroMaskAvx2(levels) : nonzeroMaskPlain(levels);
+}
+
+// The levels that count for the pattern and the events: from position 1 (intra) or 0 (inter).
+inline uint64_t acMask(const int* levels, int intra) {
+    return nonzeroMask(levels) & (intra ? ~1ull : ~0ull);
+}
+
+// Walks the events of a block from the first AC position: f(last, run, level) for each non-zero
+// level.
+template <class F> void forEachEvent(const int* levels, int intra, F f) {
+    uint64_t m = acMask(levels, intra);
+    int previous = intra ? 0 : -1;
+    while (m) {
+        int pos = __builtin_ctzll(m);
+        m &= m - 1;
+        f(m == 0 ? 1 : 0, pos - previous - 1, levels[pos]);
+        previous = pos;
+    }
 }
 } // namespace
 
@@ -41,9 +63,7 @@ int codehuffman(TAG* tag, const huffcode* table, int row) {
 }
 
 int hascoefficients(const int* levels, int intra) {
-    for (int i = intra ? 1 : 0; i < 64; ++i)
-        if (levels[i]) return 1;
-    return 0;
+    return acMask(levels, intra) ? 1 : 0;
 }
 
 void getblockpatterns(const block_t* b, int intra, int* cbpy, int* cbpc) {
@@ -52,8 +72,15 @@ void getblockpatterns(const block_t* b, int intra, int* cbpy, int* cbpc) {
     *cbpc = hascoefficients(b->u, intra) << 1 | hascoefficients(b->v, intra);
 }
 
-void quantize8x8(const int* coefficients, int* levels, int quant, int intra) {
-    int first = 0;
+void quantize8x8(const int* __restrict coefficients, int* __restrict levels, int quant, int intra) {
+    // Single precision divides exactly enough: a quotient of integers below 2^24 is never rounded
+    // onto an integer it is not, so its truncation is that of the exact quotient (and of the product
+    // with the double 1 / (2 quant), for every value a transform gives).
+    const float div = float(2 * quant);
+    for (int i = 0; i < 64; ++i) {
+        int v = int(float(coefficients[i]) / div);
+        levels[i] = v < -127 ? -127 : v > 127 ? 127 : v;
+    }
     if (intra) {
         int dc = coefficients[0] / 8;
         if (dc < 1) // 0 has no code; a negative DC cannot come from pixels
@@ -63,13 +90,7 @@ void quantize8x8(const int* coefficients, int* levels, int quant, int intra) {
         else if (dc > 254)
             dc = 254;
         levels[0] = dc;
-        first = 1;
     }
-    // Truncating division: the same as multiplying by the double 1 / (2 quant) for every value a
-    // transform gives.
-    int div = 2 * quant;
-    for (int i = first; i < 64; ++i)
-        levels[i] = clamp(coefficients[i] / div, -127, 127);
 }
 
 void quantize(const block_t* coefficients, block_t* levels, int quant, int intra) {
@@ -88,14 +109,18 @@ inline int dequantized(int level, int quant, int even) {
 void rebuild8x8(const int* levels, int quant, int intra, int* out) {
     for (int i = 0; i < 64; ++i)
         out[i] = 0;
-    int first = 0, even = quant % 2 == 0 ? 1 : 0;
-    if (intra) {
+    unsigned char nonzero[64];
+    int count = 0, even = quant % 2 == 0 ? 1 : 0;
+    if (intra) { // the DC level (1..255) is never 0
         out[0] = levels[0] == 255 ? 1024 : levels[0] * 8;
-        first = 1;
+        nonzero[count++] = 0;
     }
-    for (int k = first; k < 64; ++k)
-        if (levels[k]) out[zigzag_order[k]] = dequantized(levels[k], quant, even);
-    idct(out);
+    for (uint64_t m = acMask(levels, intra); m; m &= m - 1) {
+        int k = __builtin_ctzll(m);
+        out[zigzag_order[k]] = dequantized(levels[k], quant, even);
+        nonzero[count++] = zigzag_order[k];
+    }
+    idct_positions(out, nonzero, count);
 }
 
 void dequantize8x8(int* block, int quant, int intra) {

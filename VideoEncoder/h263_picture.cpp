@@ -45,23 +45,23 @@ void copyregion(int linex, YUV* dest, const YUV* src, int bx, int by) {
             dest[at + i * linex + j] = src[at + i * linex + j];
 }
 
-namespace {
-// The luma entry of block b for element (j, i) of the macroblock, i and j 0..15.
-inline int lumaAt(const block_t* b, int i, int j) {
-    const int* q = i < 8 ? (j < 8 ? b->y1 : b->y2) : (j < 8 ? b->y3 : b->y4);
-    return q[8 * (i % 8) + j % 8];
-}
-} // namespace
-
 void copyblock(int linex, YUV* dest, const block_t* b, int bx, int by) {
     YUV* p = dest + size_t(by) * 16 * linex + bx * 16;
-    for (int i = 0; i < 16; ++i)
-        for (int j = 0; j < 16; ++j) {
-            YUV& e = p[i * linex + j];
-            e.y = static_cast<unsigned char>(lumaAt(b, i, j));
-            e.u = static_cast<unsigned char>(b->u[8 * (i / 2) + j / 2]);
-            e.v = static_cast<unsigned char>(b->v[8 * (i / 2) + j / 2]);
+    for (int i = 0; i < 16; ++i) {
+        const int* left = (i < 8 ? b->y1 : b->y3) + 8 * (i % 8);
+        const int* right = (i < 8 ? b->y2 : b->y4) + 8 * (i % 8);
+        const int* u = b->u + 8 * (i / 2);
+        const int* v = b->v + 8 * (i / 2);
+        YUV* row = p + size_t(i) * linex;
+        for (int j = 0; j < 8; ++j) {
+            row[j].y = static_cast<unsigned char>(left[j]);
+            row[j + 8].y = static_cast<unsigned char>(right[j]);
         }
+        for (int j = 0; j < 16; ++j) {
+            row[j].u = static_cast<unsigned char>(u[j / 2]);
+            row[j].v = static_cast<unsigned char>(v[j / 2]);
+        }
+    }
 }
 
 int compare_pic_oldpic(int linex, const YUV* a, const YUV* b, int bx, int by) {
@@ -80,12 +80,17 @@ int compare_pic_oldpic(int linex, const YUV* a, const YUV* b, int bx, int by) {
 int compareregions(int linex, const block_t* b, const YUV* picture, int bx, int by) {
     const YUV* p = picture + size_t(by) * 16 * linex + bx * 16;
     int sumY = 0, sumC = 0;
-    for (int i = 0; i < 16; ++i)
-        for (int j = 0; j < 16; ++j) {
-            const YUV& e = p[i * linex + j];
-            sumY += std::abs(lumaAt(b, i, j) - e.y);
-            sumC += std::abs(e.u - b->u[8 * (i / 2) + j / 2]) + std::abs(e.v - b->v[8 * (i / 2) + j / 2]);
-        }
+    for (int i = 0; i < 16; ++i) {
+        const int* left = (i < 8 ? b->y1 : b->y3) + 8 * (i % 8);
+        const int* right = (i < 8 ? b->y2 : b->y4) + 8 * (i % 8);
+        const int* u = b->u + 8 * (i / 2);
+        const int* v = b->v + 8 * (i / 2);
+        const YUV* row = p + size_t(i) * linex;
+        for (int j = 0; j < 8; ++j)
+            sumY += std::abs(left[j] - row[j].y) + std::abs(right[j] - row[j + 8].y);
+        for (int j = 0; j < 16; ++j)
+            sumC += std::abs(row[j].u - u[j / 2]) + std::abs(row[j].v - v[j / 2]);
+    }
     return sumY + sumC / 4;
 }
 

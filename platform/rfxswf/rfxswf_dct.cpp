@@ -79,6 +79,10 @@ void idct(int* block, bool avx2) {
     int count = 0;
     for (int i = 0; i < 64; ++i)
         if (block[i]) nonzero[count++] = static_cast<unsigned char>(i);
+    idct_positions(block, nonzero, count, avx2);
+}
+
+void idct_positions(int* block, const unsigned char* nonzero, int count, bool avx2) {
     if (count == 0) return; // 0.5 everywhere, rounded down
     if (count == 1 && nonzero[0] == 0) {
         // DC / 8 + 0.5 rounded down, in integers
@@ -124,6 +128,10 @@ void dct(int* block) {
 
 void idct(int* block) {
     dct_impl::idct(block, haveAvx2());
+}
+
+void idct_positions(int* block, const unsigned char* nonzero, int count) {
+    dct_impl::idct_positions(block, nonzero, count, haveAvx2());
 }
 
 void dct2(const dctquant_t* table, const int* block, int* out) {
