@@ -193,9 +193,9 @@ void H263Coder::WriteUnit(int unit) {
         } else if (plan.kind == kIntra) {
             writeIBlockBits(&m_tag, &plan.levels, ctable, m_rowIframe);
         } else {
+            // The vector (0, 0) is what mvdx and mvdy hold already: they stay as they are, read
+            // meanwhile by the units still being prepared.
             writeMVDBlockBits(&m_tag, &plan.levels, plan.xindex, plan.yindex);
-            m_mvdx[size_t(by) * m_bbx + bx] = 0; // the vector (0, 0)
-            m_mvdy[size_t(by) * m_bbx + bx] = 0;
         }
     }
 }

@@ -6,17 +6,10 @@
 
 #include "VideoEncoder/h263_block.h"
 #include "VideoEncoder/h263_vlc_tables.h"
+#include "support/h263_test_blocks.h"
 #include "support/tag_bits.h"
 
 namespace {
-block_t flat(int value) {
-    block_t b;
-    for (int k = 0; k < 6; ++k)
-        for (int i = 0; i < 64; ++i)
-            blockof(&b, k)[i] = value;
-    return b;
-}
-
 // Intra levels and reconstruction of a pixel block, as the coder does them.
 void intraRoundTrip(const block_t& pixels, int quant, block_t* levels, block_t* rebuilt) {
     block_t c = pixels;
@@ -64,7 +57,7 @@ TEST(H263Tables, EveryTableIsPrefixFreeAndMatchesItsLengths) {
 
 TEST(H263Block, DcLevelsOfDarkAndBrightBlocks) {
     block_t levels, rebuilt;
-    intraRoundTrip(flat(0), 8, &levels, &rebuilt);
+    intraRoundTrip(flatBlock(0), 8, &levels, &rebuilt);
     EXPECT_EQ(levels.y1[0], 1); // 0 has no code
     for (int i = 0; i < 64; ++i)
         EXPECT_EQ(rebuilt.y1[i], 1);
@@ -72,7 +65,7 @@ TEST(H263Block, DcLevelsOfDarkAndBrightBlocks) {
     EXPECT_EQ(encode8x8(&tag, levels.y1, 1, 0), 8);
     EXPECT_EQ(tag.bits(), "00000001");
 
-    intraRoundTrip(flat(255), 8, &levels, &rebuilt);
+    intraRoundTrip(flatBlock(255), 8, &levels, &rebuilt);
     EXPECT_EQ(levels.u[0], 254); // DC 2040 would be 255, which stands for 1024
     for (int i = 0; i < 64; ++i)
         EXPECT_EQ(rebuilt.u[i], 254);
@@ -216,7 +209,7 @@ TEST(H263Block, BitCostsEqualBitsWritten) {
 }
 
 TEST(H263Block, PatternsIgnoreTheIntraDc) {
-    block_t b = flat(0);
+    block_t b = flatBlock(0);
     b.y1[0] = 50; // a DC only: not coded in intra, coded in inter
     b.y4[63] = 1;
     b.v[1] = -1;
@@ -230,12 +223,12 @@ TEST(H263Block, PatternsIgnoreTheIntraDc) {
 }
 
 TEST(H263Block, InterLevelsAreClampedTo127) {
-    block_t residual = flat(255), levels;
+    block_t residual = flatBlock(255), levels;
     dctquant_t table;
     dodctandquant(&residual, &levels, 1, 0, &table);
     EXPECT_EQ(levels.y1[0], 127);   // 2040 / 2
     EXPECT_EQ(residual.y1[0], 255); // source unchanged
-    block_t negative = flat(-255);
+    block_t negative = flatBlock(-255);
     dodctandquant(&negative, &levels, 2, 0, &table);
     EXPECT_EQ(levels.v[0], -127);
     EXPECT_EQ(table.quant, 2);

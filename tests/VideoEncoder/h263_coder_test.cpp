@@ -185,9 +185,10 @@ TEST(H263Coder, ThreadedCodingGivesTheSamePictures) {
             // Moving frames, repeats (all skipped) and a jump back (mostly intra).
             int at = t < 8 ? t : t < 12 ? 8 : t < 16 ? 40 - t : t;
             std::vector<uint8_t> f = movingPattern(c.w, c.h, at);
-            bool key = one.Encode(f.data(), f.size());
+            size_t length = t == 13 ? f.size() / 3 : f.size(); // a short frame keeps part of the last
+            bool key = one.Encode(f.data(), length);
             for (auto& m : many) {
-                ASSERT_EQ(m->Encode(f.data(), f.size()), key);
+                ASSERT_EQ(m->Encode(f.data(), length), key);
                 ASSERT_EQ(picture(*m), picture(one)) << c.w << "x" << c.h << " frame " << t;
                 ASSERT_EQ(std::memcmp(m->reconstruction(), one.reconstruction(),
                                       sizeof(YUV) * size_t(one.linex()) * one.paddedHeight()),
