@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "VideoEncoder/h263_picture_simd.h"
+
 int h263_quantizer(int quality) {
     // Limit first so that the product cannot overflow; the result is the same.
     if (quality > 100) quality = 100;
@@ -23,7 +25,7 @@ void rgb2yuv(YUV* dest, const unsigned char* src, int dstride, int sstride, int 
     }
 }
 
-void getregion(block_t* out, const YUV* picture, int bx, int by, int linex) {
+void h263_plain::getregion(block_t* out, const YUV* picture, int bx, int by, int linex) {
     const YUV* p = picture + size_t(by) * 16 * linex + bx * 16;
     for (int i = 0; i < 8; ++i)
         for (int j = 0; j < 8; ++j) {
@@ -45,7 +47,7 @@ void copyregion(int linex, YUV* dest, const YUV* src, int bx, int by) {
             dest[at + i * linex + j] = src[at + i * linex + j];
 }
 
-void copyblock(int linex, YUV* dest, const block_t* b, int bx, int by) {
+void h263_plain::copyblock(int linex, YUV* dest, const block_t* b, int bx, int by) {
     YUV* p = dest + size_t(by) * 16 * linex + bx * 16;
     for (int i = 0; i < 16; ++i) {
         const int* left = (i < 8 ? b->y1 : b->y3) + 8 * (i % 8);
@@ -64,7 +66,7 @@ void copyblock(int linex, YUV* dest, const block_t* b, int bx, int by) {
     }
 }
 
-int compare_pic_oldpic(int linex, const YUV* a, const YUV* b, int bx, int by) {
+int h263_plain::compare_pic_oldpic(int linex, const YUV* a, const YUV* b, int bx, int by) {
     size_t at = size_t(by) * 16 * linex + bx * 16;
     int sumY = 0, sumC = 0;
     for (int i = 0; i < 16; ++i)
@@ -77,7 +79,7 @@ int compare_pic_oldpic(int linex, const YUV* a, const YUV* b, int bx, int by) {
     return sumY + sumC / 4;
 }
 
-int compareregions(int linex, const block_t* b, const YUV* picture, int bx, int by) {
+int h263_plain::compareregions(int linex, const block_t* b, const YUV* picture, int bx, int by) {
     const YUV* p = picture + size_t(by) * 16 * linex + bx * 16;
     int sumY = 0, sumC = 0;
     for (int i = 0; i < 16; ++i) {
@@ -130,4 +132,24 @@ void writeHeader(TAG* tag, int width, int height, unsigned frame, int quant, int
     swf_SetBits(tag, 1, 1); // deblocking flag
     swf_SetBits(tag, U32(quant), 5);
     swf_SetBits(tag, 0, 1); // no extra information
+}
+
+void getregion(block_t* out, const YUV* picture, int bx, int by, int linex) {
+    if (h263_simd::available()) return h263_simd::getregion(out, picture, bx, by, linex);
+    h263_plain::getregion(out, picture, bx, by, linex);
+}
+
+void copyblock(int linex, YUV* dest, const block_t* b, int bx, int by) {
+    if (h263_simd::available()) return h263_simd::copyblock(linex, dest, b, bx, by);
+    h263_plain::copyblock(linex, dest, b, bx, by);
+}
+
+int compare_pic_oldpic(int linex, const YUV* a, const YUV* b, int bx, int by) {
+    if (h263_simd::available()) return h263_simd::compare_pic_oldpic(linex, a, b, bx, by);
+    return h263_plain::compare_pic_oldpic(linex, a, b, bx, by);
+}
+
+int compareregions(int linex, const block_t* b, const YUV* picture, int bx, int by) {
+    if (h263_simd::available()) return h263_simd::compareregions(linex, b, picture, bx, by);
+    return h263_plain::compareregions(linex, b, picture, bx, by);
 }
