@@ -110,8 +110,8 @@ void prepareMVDBlock(mvdblockdata_t* data, int bx, int by, const block_t* fb, in
                  mvd_table[data->yindex].len + coefbits(&data->b, 0);
     *bits = data->bits;
     for (int k = 0; k < 6; ++k) {
-        int* r = blockof(&data->reconstruction, k);
-        const int* p = blockof(&data->fbold, k);
+        int* __restrict r = blockof(&data->reconstruction, k);
+        const int* __restrict p = blockof(&data->fbold, k);
         rebuild8x8(blockof(&data->b, k), quant, 0, r);
         for (int i = 0; i < 64; ++i)
             r[i] = std::clamp(r[i] + p[i], 0, 255);

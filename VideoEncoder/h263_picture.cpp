@@ -12,7 +12,8 @@ int h263_quantizer(int quality) {
     return q < 1 ? 1 : q > 31 ? 31 : q;
 }
 
-void rgb2yuv(YUV* dest, const unsigned char* src, int dstride, int sstride, int width, int height) {
+void h263_plain::rgb2yuv(YUV* dest, const unsigned char* src, int dstride, int sstride, int width,
+                         int height) {
     for (int r = 0; r < height; ++r) {
         const unsigned char* s = src + size_t(r) * sstride * 4;
         YUV* d = dest + size_t(height - 1 - r) * dstride;
@@ -98,8 +99,8 @@ int h263_plain::compareregions(int linex, const block_t* b, const YUV* picture, 
 
 void yuvdiff(block_t* a, const block_t* b) {
     for (int k = 0; k < 6; ++k) {
-        int* x = blockof(a, k);
-        const int* y = blockof(b, k);
+        int* __restrict x = blockof(a, k);
+        const int* __restrict y = blockof(b, k);
         for (int i = 0; i < 64; ++i)
             x[i] -= y[i];
     }
@@ -152,4 +153,10 @@ int compare_pic_oldpic(int linex, const YUV* a, const YUV* b, int bx, int by) {
 int compareregions(int linex, const block_t* b, const YUV* picture, int bx, int by) {
     if (h263_simd::available()) return h263_simd::compareregions(linex, b, picture, bx, by);
     return h263_plain::compareregions(linex, b, picture, bx, by);
+}
+
+void rgb2yuv(YUV* dest, const unsigned char* src, int dstride, int sstride, int width, int height) {
+    if (!h263_simd::available()) return h263_plain::rgb2yuv(dest, src, dstride, sstride, width, height);
+    for (int r = 0; r < height; ++r)
+        h263_simd::rgb2yuvRow(dest + size_t(height - 1 - r) * dstride, src + size_t(r) * sstride * 4, width);
 }

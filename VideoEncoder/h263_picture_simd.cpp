@@ -96,6 +96,11 @@ ORV_SIMD inline __m128i absDiffPairs(__m128i bytes, const int* ints) {
                          absDiff(_mm_cvtepu8_epi32(_mm_srli_si128(bytes, 12)), _mm_unpackhi_epi32(hi, hi)));
 }
 
+// Sixteen ints of 0..255 as sixteen bytes.
+ORV_SIMD inline __m128i packBytes(const __m128i* q) {
+    return _mm_packus_epi16(_mm_packus_epi32(q[0], q[1]), _mm_packus_epi32(q[2], q[3]));
+}
+
 } // namespace
 
 bool available() {
@@ -172,6 +177,34 @@ ORV_SIMD int compareregions(int linex, const block_t* b, const YUV* picture, int
         sc = _mm_add_epi32(sc, absDiffPairs(channel(c, 2), b->v + 8 * (i / 2)));
     }
     return horizontal(sy) + horizontal(sc) / 4;
+}
+
+ORV_SIMD void rgb2yuvRow(YUV* dest, const unsigned char* src, int width) {
+    const __m128i cy = _mm_setr_epi16(29, 150, 76, 0, 29, 150, 76, 0);
+    const __m128i cu = _mm_setr_epi16(128, -84, -43, 0, 128, -84, -43, 0);
+    const __m128i cv = _mm_setr_epi16(-20, -107, 128, 0, -20, -107, 128, 0);
+    const __m128i half = _mm_set1_epi32(32768);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        __m128i y[4], u[4], v[4];
+        for (int k = 0; k < 4; ++k) { // four pixels, B G R unused
+            __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * (x + 4 * k)));
+            __m128i lo = _mm_cvtepu8_epi16(px), hi = _mm_cvtepu8_epi16(_mm_srli_si128(px, 8));
+            y[k] = _mm_srli_epi32(_mm_hadd_epi32(_mm_madd_epi16(lo, cy), _mm_madd_epi16(hi, cy)), 8);
+            u[k] = _mm_srli_epi32(
+                _mm_add_epi32(_mm_hadd_epi32(_mm_madd_epi16(lo, cu), _mm_madd_epi16(hi, cu)), half), 8);
+            v[k] = _mm_srli_epi32(
+                _mm_add_epi32(_mm_hadd_epi32(_mm_madd_epi16(lo, cv), _mm_madd_epi16(hi, cv)), half), 8);
+        }
+        store(dest + x, packBytes(y), packBytes(u), packBytes(v));
+    }
+    for (; x < width; ++x) {
+        const unsigned char* s = src + 4 * x;
+        int b = s[0], g = s[1], r = s[2];
+        dest[x].y = static_cast<unsigned char>((76 * r + 150 * g + 29 * b) >> 8);
+        dest[x].u = static_cast<unsigned char>((32768 - 43 * r - 84 * g + 128 * b) >> 8);
+        dest[x].v = static_cast<unsigned char>((32768 + 128 * r - 107 * g - 20 * b) >> 8);
+    }
 }
 
 } // namespace h263_simd

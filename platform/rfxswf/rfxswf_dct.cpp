@@ -31,19 +31,20 @@ template <class F> inline void forEachBit(uint64_t bits, F f) {
 const int kRational[4] = {0, 4, 32, 36};
 const uint64_t kRationalBits = 1ull | 1ull << 4 | 1ull << 32 | 1ull << 36;
 
-void rationalSums(const int* f, int sums[4]) {
+void rationalSums(const int* __restrict f, int sums[4]) {
     static const int sign[8] = {1, -1, -1, 1, 1, -1, -1, 1};
-    int all = 0, byX = 0, byY = 0, both = 0;
-    for (int y = 0; y < 8; ++y) {
-        int row = 0, signedRow = 0;
+    int column[8] = {}, signedColumn[8] = {}; // sums down each column, plain and signed by row
+    for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
-            row += f[8 * y + x];
-            signedRow += sign[x] * f[8 * y + x];
+            column[x] += f[8 * y + x];
+            signedColumn[x] += sign[y] * f[8 * y + x];
         }
-        all += row;
-        byX += signedRow;
-        byY += sign[y] * row;
-        both += sign[y] * signedRow;
+    int all = 0, byX = 0, byY = 0, both = 0;
+    for (int x = 0; x < 8; ++x) {
+        all += column[x];
+        byX += sign[x] * column[x];
+        byY += signedColumn[x];
+        both += sign[x] * signedColumn[x];
     }
     sums[0] = all;
     sums[1] = byX;

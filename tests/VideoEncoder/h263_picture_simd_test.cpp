@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "VideoEncoder/h263_picture.h"
 #include "VideoEncoder/h263_picture_simd.h"
 
 TEST(H263PictureSimd, SameResultsAsThePlainForms) {
@@ -36,5 +37,22 @@ TEST(H263PictureSimd, SameResultsAsThePlainForms) {
         h263_plain::copyblock(linex, a.data(), &blk, bx, by);
         h263_simd::copyblock(linex, c.data(), &blk, bx, by);
         ASSERT_EQ(std::memcmp(a.data(), c.data(), a.size() * sizeof(YUV)), 0);
+    }
+}
+
+TEST(H263PictureSimd, ColourConversionAsThePlainForm) {
+    if (!h263_simd::available()) GTEST_SKIP() << "no AVX2 on this processor";
+    std::mt19937 rng(7);
+    for (int width : {1, 15, 16, 17, 33, 320}) {
+        const int height = 3;
+        std::vector<uint8_t> frame(size_t(width) * height * 4);
+        for (uint8_t& b : frame)
+            b = uint8_t(rng());
+        frame[0] = frame[1] = frame[2] = 255; // white and black at the extremes
+        frame[4] = frame[5] = frame[6] = 0;
+        std::vector<YUV> plain(size_t(width) * height + 8, YUV{1, 2, 3}), simd = plain;
+        h263_plain::rgb2yuv(plain.data(), frame.data(), width, width, width, height);
+        rgb2yuv(simd.data(), frame.data(), width, width, width, height);
+        ASSERT_EQ(std::memcmp(plain.data(), simd.data(), plain.size() * sizeof(YUV)), 0) << width;
     }
 }
