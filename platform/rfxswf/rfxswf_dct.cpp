@@ -52,6 +52,14 @@ void rationalSums(const int* __restrict f, int sums[4]) {
     sums[3] = both;
 }
 
+// Whether all 64 samples are equal: then every AC coefficient is exactly 0.
+bool flat(const int* f) {
+    int differ = 0;
+    for (int i = 1; i < 64; ++i)
+        differ |= f[i] ^ f[0];
+    return differ == 0;
+}
+
 // Up to this many coefficients the inverse adds basis pictures instead of the two passes.
 const int kSparseLimit = 6;
 
@@ -60,6 +68,13 @@ const int kSparseLimit = 6;
 namespace dct_impl {
 
 void dct(int* block, bool avx2) {
+    if (flat(block)) { // F(0,0) = 8 f, the rest 0; trunc(F + 0.5) as below
+        int dc = (64 * block[0] + 4) / 8;
+        for (int i = 0; i < 64; ++i)
+            block[i] = 0;
+        block[0] = dc;
+        return;
+    }
     int out[64];
     uint64_t unsure = forward(basis().c, block, 0.5, kTruncate, out, avx2) & ~kRationalBits;
     forEachBit(unsure, [&](int i) {
@@ -106,6 +121,12 @@ void idct_positions(int* block, const unsigned char* nonzero, int count, bool av
 }
 
 void dct2(const dctquant_t* table, const int* block, int* out, bool avx2) {
+    if (flat(block)) {
+        for (int i = 1; i < 64; ++i)
+            out[i] = 0;
+        out[0] = 64 * block[0] / (16 * table->quant);
+        return;
+    }
     int q[64];
     uint64_t unsure = forward(table->scaled, block, 0.0, kTruncate, q, avx2) & ~kRationalBits;
     forEachBit(unsure, [&](int i) {

@@ -197,3 +197,15 @@ TEST(H263Coder, ThreadedCodingGivesTheSamePictures) {
         }
     }
 }
+
+TEST(H263Coder, TemporalReferenceRunsTwiceThePictureCountModulo256) {
+    H263Coder coder(16, 16, 50, 0);
+    std::vector<uint8_t> frame = movingPattern(16, 16, 0);
+    for (int n = 0; n < 130; ++n) {
+        coder.Encode(frame.data(), frame.size());
+        if (n == 127 || n == 128 || n == 129) {
+            int tr = std::stoi(bits(picture(coder), 22, 8), nullptr, 2);
+            EXPECT_EQ(tr, n == 127 ? 254 : n == 128 ? 0 : 2) << n;
+        }
+    }
+}
