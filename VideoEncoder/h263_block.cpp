@@ -41,8 +41,7 @@ inline uint64_t acMask(const int* levels, int intra) {
 
 // Walks the events of a block from the first AC position: f(last, run, level) for each non-zero
 // level.
-template <class F> void forEachEvent(const int* levels, int intra, F f) {
-    uint64_t m = acMask(levels, intra);
+template <class F> void forEachEvent(const int* levels, uint64_t m, int intra, F f) {
     int previous = intra ? 0 : -1;
     while (m) {
         int pos = __builtin_ctzll(m);
@@ -67,9 +66,19 @@ int hascoefficients(const int* levels, int intra) {
 }
 
 void getblockpatterns(const block_t* b, int intra, int* cbpy, int* cbpc) {
-    *cbpy = hascoefficients(b->y1, intra) << 3 | hascoefficients(b->y2, intra) << 2 |
-            hascoefficients(b->y3, intra) << 1 | hascoefficients(b->y4, intra);
-    *cbpc = hascoefficients(b->u, intra) << 1 | hascoefficients(b->v, intra);
+    levelmasks_t m;
+    getlevelmasks(b, intra, &m);
+    patternsofmasks(&m, cbpy, cbpc);
+}
+
+void getlevelmasks(const block_t* b, int intra, levelmasks_t* masks) {
+    for (int k = 0; k < 6; ++k)
+        masks->ac[k] = acMask(blockof(b, k), intra);
+}
+
+void patternsofmasks(const levelmasks_t* m, int* cbpy, int* cbpc) {
+    *cbpy = (m->ac[0] != 0) << 3 | (m->ac[1] != 0) << 2 | (m->ac[2] != 0) << 1 | (m->ac[3] != 0);
+    *cbpc = (m->ac[4] != 0) << 1 | (m->ac[5] != 0);
 }
 
 void quantize8x8(const int* __restrict coefficients, int* __restrict levels, int quant, int intra) {
@@ -107,6 +116,10 @@ inline int dequantized(int level, int quant, int even) {
 } // namespace
 
 void rebuild8x8(const int* levels, int quant, int intra, int* out) {
+    rebuildmasked(levels, acMask(levels, intra), quant, intra, out);
+}
+
+void rebuildmasked(const int* levels, uint64_t ac, int quant, int intra, int* out) {
     for (int i = 0; i < 64; ++i)
         out[i] = 0;
     unsigned char nonzero[64];
@@ -115,7 +128,7 @@ void rebuild8x8(const int* levels, int quant, int intra, int* out) {
         out[0] = levels[0] == 255 ? 1024 : levels[0] * 8;
         nonzero[count++] = 0;
     }
-    for (uint64_t m = acMask(levels, intra); m; m &= m - 1) {
+    for (uint64_t m = ac; m; m &= m - 1) {
         int k = __builtin_ctzll(m);
         out[zigzag_order[k]] = dequantized(levels[k], quant, even);
         nonzero[count++] = zigzag_order[k];
@@ -139,13 +152,17 @@ void dequantize8x8(int* block, int quant, int intra) {
 }
 
 int encode8x8(TAG* tag, const int* levels, int intra, int coded) {
+    return encodemasked(tag, levels, acMask(levels, intra), intra, coded);
+}
+
+int encodemasked(TAG* tag, const int* levels, uint64_t ac, int intra, int coded) {
     int bits = 0;
     if (intra) {
         swf_SetBits(tag, U32(levels[0]), 8);
         bits = 8;
     }
     if (!coded) return bits;
-    forEachEvent(levels, intra, [&](int last, int run, int level) {
+    forEachEvent(levels, ac, intra, [&](int last, int run, int level) {
         int row = tcoef_row(last, run, std::abs(level));
         if (row >= 0) {
             bits += codehuffman(tag, tcoef_table, row);
@@ -163,8 +180,12 @@ int encode8x8(TAG* tag, const int* levels, int intra, int coded) {
 }
 
 int coefbits8x8(const int* levels, int intra) {
+    return coefbitsmasked(levels, acMask(levels, intra), intra);
+}
+
+int coefbitsmasked(const int* levels, uint64_t ac, int intra) {
     int bits = intra ? 8 : 0;
-    forEachEvent(levels, intra, [&](int last, int run, int level) {
+    forEachEvent(levels, ac, intra, [&](int last, int run, int level) {
         int row = tcoef_row(last, run, std::abs(level));
         bits += row >= 0 ? tcoef_table[row].len + 1 : tcoef_table[kTcoefEscape].len + 15;
     });

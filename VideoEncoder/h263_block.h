@@ -2,6 +2,8 @@
 // the transforms over the six blocks of a macroblock. Levels are in zig-zag order, position 0 the
 // DC; pixels and residuals in raster order.
 #pragma once
+#include <cstdint>
+
 #include "VideoEncoder/h263_types.h"
 #include "rfxswf/rfxswf.h"
 #include "rfxswf/rfxswf_dct.h"
@@ -13,6 +15,18 @@ int codehuffman(TAG* tag, const huffcode* table, int row);
 int hascoefficients(const int* levels, int intra);
 // CBPY = 8 Y1 + 4 Y2 + 2 Y3 + Y4 and CBPC = 2 U + V, a term 1 for each coded block.
 void getblockpatterns(const block_t* b, int intra, int* cbpy, int* cbpc);
+
+// The same work for a macroblock whose level masks are known: bit i of ac[k] set for each
+// non-zero level i of block k from position 1 (intra) or 0 (inter) on. The macroblock coder
+// takes them once per macroblock instead of once per use.
+struct levelmasks_t {
+    uint64_t ac[6];
+};
+void getlevelmasks(const block_t* b, int intra, levelmasks_t* masks);
+void patternsofmasks(const levelmasks_t* masks, int* cbpy, int* cbpc);
+int coefbitsmasked(const int* levels, uint64_t ac, int intra);
+int encodemasked(TAG* tag, const int* levels, uint64_t ac, int intra, int coded);
+void rebuildmasked(const int* levels, uint64_t ac, int quant, int intra, int* out);
 
 // Intra: the DC level is DC / 8 (0 becomes 1, 128 becomes 255, above 254 becomes 254); from
 // position 1 (intra) or 0 (inter) the coefficient / (2 quant), truncated, clamped to -127..127.

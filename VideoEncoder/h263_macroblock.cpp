@@ -19,10 +19,10 @@ int predictComponent(const int* v, int bbx, int bx, int by) {
     return median(left, above, aboveRight);
 }
 
-int coefbits(const block_t* b, int intra) {
+int coefbits(const block_t* b, const levelmasks_t& m, int intra) {
     int bits = 0;
     for (int k = 0; k < 6; ++k)
-        bits += coefbits8x8(blockof(b, k), intra);
+        bits += coefbitsmasked(blockof(b, k), m.ac[k], intra);
     return bits;
 }
 
@@ -31,10 +31,10 @@ int coded(int k, int cbpy, int cbpc) {
     return k < 4 ? (cbpy >> (3 - k)) & 1 : (cbpc >> (5 - k)) & 1;
 }
 
-int writeBlocks(TAG* tag, const block_t* b, int intra, int cbpy, int cbpc) {
+int writeBlocks(TAG* tag, const block_t* b, const levelmasks_t& m, int intra, int cbpy, int cbpc) {
     int bits = 0;
     for (int k = 0; k < 6; ++k)
-        bits += encode8x8(tag, blockof(b, k), intra, coded(k, cbpy, cbpc));
+        bits += encodemasked(tag, blockof(b, k), m.ac[k], intra, coded(k, cbpy, cbpc));
     return bits;
 }
 } // namespace
@@ -61,11 +61,13 @@ void prepareIBlock(int quant, iblockdata_t* data, int bx, int by, const block_t*
     dodct(&coefficients);
     quantize(&coefficients, &data->b, quant, 1);
     int cbpy, cbpc;
-    getblockpatterns(&data->b, 1, &cbpy, &cbpc);
-    data->bits = (iframe ? 0 : 1) + data->ctable[cbpc].len + cbpy_table[cbpy].len + coefbits(&data->b, 1);
+    levelmasks_t m;
+    getlevelmasks(&data->b, 1, &m);
+    patternsofmasks(&m, &cbpy, &cbpc);
+    data->bits = (iframe ? 0 : 1) + data->ctable[cbpc].len + cbpy_table[cbpy].len + coefbits(&data->b, m, 1);
     *bits = data->bits;
     for (int k = 0; k < 6; ++k)
-        rebuild8x8(blockof(&data->b, k), quant, 1, blockof(&data->reconstruction, k));
+        rebuildmasked(blockof(&data->b, k), m.ac[k], quant, 1, blockof(&data->reconstruction, k));
     clipblock(&data->reconstruction);
 }
 
@@ -76,10 +78,12 @@ int writeIBlockBits(TAG* tag, const block_t* levels, const huffcode* ctable, int
         bits = 1;
     }
     int cbpy, cbpc;
-    getblockpatterns(levels, 1, &cbpy, &cbpc);
+    levelmasks_t m;
+    getlevelmasks(levels, 1, &m);
+    patternsofmasks(&m, &cbpy, &cbpc);
     bits += codehuffman(tag, ctable, cbpc);
     bits += codehuffman(tag, cbpy_table, cbpy);
-    bits += writeBlocks(tag, levels, 1, cbpy, cbpc);
+    bits += writeBlocks(tag, levels, m, 1, cbpy, cbpc);
     return bits;
 }
 
@@ -99,20 +103,28 @@ void prepareMVDBlock(mvdblockdata_t* data, int bx, int by, const block_t* fb, in
     predictmvd(mvdx, mvdy, bbx, bby, bx, by, &px, &py);
     data->movex = data->movey = 0;                    // no motion search
     getregion(&data->fbold, previous, bx, by, linex); // the prediction at the vector (0, 0)
-    block_t residual = *fb;
-    yuvdiff(&residual, &data->fbold);
+    block_t residual;                                 // fb - fbold, as yuvdiff on a copy of fb
+    for (int k = 0; k < 6; ++k) {
+        const int* __restrict a = blockof(fb, k);
+        const int* __restrict b = blockof(&data->fbold, k);
+        int* __restrict d = blockof(&residual, k);
+        for (int i = 0; i < 64; ++i)
+            d[i] = a[i] - b[i];
+    }
     dodctandquant(&residual, &data->b, quant, 0, table);
     int cbpy, cbpc;
-    getblockpatterns(&data->b, 0, &cbpy, &cbpc);
+    levelmasks_t m;
+    getlevelmasks(&data->b, 0, &m);
+    patternsofmasks(&m, &cbpy, &cbpc);
     data->xindex = mvd2index(data->movex, data->movey, px, py, 0);
     data->yindex = mvd2index(data->movex, data->movey, px, py, 1);
     data->bits = 1 + mcbpc_inter_table[cbpc].len + cbpy_table[cbpy ^ 15].len + mvd_table[data->xindex].len +
-                 mvd_table[data->yindex].len + coefbits(&data->b, 0);
+                 mvd_table[data->yindex].len + coefbits(&data->b, m, 0);
     *bits = data->bits;
     for (int k = 0; k < 6; ++k) {
         int* __restrict r = blockof(&data->reconstruction, k);
         const int* __restrict p = blockof(&data->fbold, k);
-        rebuild8x8(blockof(&data->b, k), quant, 0, r);
+        rebuildmasked(blockof(&data->b, k), m.ac[k], quant, 0, r);
         for (int i = 0; i < 64; ++i)
             r[i] = std::clamp(r[i] + p[i], 0, 255);
     }
@@ -122,12 +134,14 @@ int writeMVDBlockBits(TAG* tag, const block_t* levels, int xindex, int yindex) {
     swf_SetBits(tag, 0, 1); // COD: coded
     int bits = 1;
     int cbpy, cbpc;
-    getblockpatterns(levels, 0, &cbpy, &cbpc);
+    levelmasks_t m;
+    getlevelmasks(levels, 0, &m);
+    patternsofmasks(&m, &cbpy, &cbpc);
     bits += codehuffman(tag, mcbpc_inter_table, cbpc); // MB type INTER
     bits += codehuffman(tag, cbpy_table, cbpy ^ 15);
     bits += codehuffman(tag, mvd_table, xindex);
     bits += codehuffman(tag, mvd_table, yindex);
-    bits += writeBlocks(tag, levels, 0, cbpy, cbpc);
+    bits += writeBlocks(tag, levels, m, 0, cbpy, cbpc);
     return bits;
 }
 

@@ -32,19 +32,20 @@ const int kRational[4] = {0, 4, 32, 36};
 const uint64_t kRationalBits = 1ull | 1ull << 4 | 1ull << 32 | 1ull << 36;
 
 void rationalSums(const int* __restrict f, int sums[4]) {
-    static const int sign[8] = {1, -1, -1, 1, 1, -1, -1, 1};
-    int column[8] = {}, signedColumn[8] = {}; // sums down each column, plain and signed by row
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            column[x] += f[8 * y + x];
-            signedColumn[x] += sign[y] * f[8 * y + x];
-        }
+    // Down each column: the rows where cos((2y+1) 4 pi/16) is positive (0, 3, 4, 7) and the others.
+    int plus[8], minus[8];
+    for (int x = 0; x < 8; ++x) {
+        plus[x] = f[x] + f[24 + x] + f[32 + x] + f[56 + x];
+        minus[x] = f[8 + x] + f[16 + x] + f[40 + x] + f[48 + x];
+    }
     int all = 0, byX = 0, byY = 0, both = 0;
     for (int x = 0; x < 8; ++x) {
-        all += column[x];
-        byX += sign[x] * column[x];
-        byY += signedColumn[x];
-        both += sign[x] * signedColumn[x];
+        int column = plus[x] + minus[x], signedColumn = plus[x] - minus[x];
+        bool positive = x == 0 || x == 3 || x == 4 || x == 7;
+        all += column;
+        byX += positive ? column : -column;
+        byY += signedColumn;
+        both += positive ? signedColumn : -signedColumn;
     }
     sums[0] = all;
     sums[1] = byX;
