@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <immintrin.h>
 
+#include "VideoEncoder/h263_bitrun.h"
 #include "VideoEncoder/h263_vlc_tables.h"
 
 namespace {
@@ -53,12 +54,13 @@ template <class F> void forEachEvent(const int* levels, uint64_t m, int intra, F
 } // namespace
 
 int codehuffman(TAG* tag, const huffcode* table, int row) {
-    const huffcode& h = table[row];
-    U32 value = 0;
-    for (int i = 0; i < h.len; ++i)
-        value = value << 1 | (h.code[i] != '0' ? 1 : 0);
-    swf_SetBits(tag, value, h.len);
-    return h.len;
+    BitRun run(tag);
+    return codehuffman(run, table, row);
+}
+
+int codehuffman(BitRun& run, const huffcode* table, int row) {
+    run.put(table[row].value, table[row].len);
+    return table[row].len;
 }
 
 int hascoefficients(const int* levels, int intra) {
@@ -156,23 +158,28 @@ int encode8x8(TAG* tag, const int* levels, int intra, int coded) {
 }
 
 int encodemasked(TAG* tag, const int* levels, uint64_t ac, int intra, int coded) {
+    BitRun run(tag);
+    return encodemasked(run, levels, ac, intra, coded);
+}
+
+int encodemasked(BitRun& run, const int* levels, uint64_t ac, int intra, int coded) {
     int bits = 0;
     if (intra) {
-        swf_SetBits(tag, U32(levels[0]), 8);
+        run.put(U32(levels[0]), 8);
         bits = 8;
     }
     if (!coded) return bits;
-    forEachEvent(levels, ac, intra, [&](int last, int run, int level) {
-        int row = tcoef_row(last, run, std::abs(level));
+    forEachEvent(levels, ac, intra, [&](int last, int zeros, int level) {
+        int row = tcoef_row(last, zeros, std::abs(level));
         if (row >= 0) {
-            bits += codehuffman(tag, tcoef_table, row);
-            swf_SetBits(tag, level < 0 ? 1 : 0, 1);
+            bits += codehuffman(run, tcoef_table, row);
+            run.put(level < 0 ? 1 : 0, 1);
             bits += 1;
         } else {
-            bits += codehuffman(tag, tcoef_table, kTcoefEscape);
-            swf_SetBits(tag, U32(last), 1);
-            swf_SetBits(tag, U32(run), 6);
-            swf_SetBits(tag, U32(level) & 0xFF, 8);
+            bits += codehuffman(run, tcoef_table, kTcoefEscape);
+            run.put(U32(last), 1);
+            run.put(U32(zeros), 6);
+            run.put(U32(level) & 0xFF, 8);
             bits += 15;
         }
     });

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+class BitRun;
+
 #include "VideoEncoder/h263_types.h"
 #include "rfxswf/rfxswf.h"
 #include "rfxswf/rfxswf_dct.h"
@@ -26,6 +28,9 @@ void getlevelmasks(const block_t* b, int intra, levelmasks_t* masks);
 void patternsofmasks(const levelmasks_t* masks, int* cbpy, int* cbpc);
 int coefbitsmasked(const int* levels, uint64_t ac, int intra);
 int encodemasked(TAG* tag, const int* levels, uint64_t ac, int intra, int coded);
+// The same two into a run of bits gathered for the tag (h263_bitrun.h).
+int codehuffman(BitRun& run, const huffcode* table, int row);
+int encodemasked(BitRun& run, const int* levels, uint64_t ac, int intra, int coded);
 void rebuildmasked(const int* levels, uint64_t ac, int quant, int intra, int* out);
 
 // Intra: the DC level is DC / 8 (0 becomes 1, 128 becomes 255, above 254 becomes 254); from

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "VideoEncoder/h263_bitrun.h"
 #include "VideoEncoder/h263_block.h"
 #include "VideoEncoder/h263_picture.h"
 #include "VideoEncoder/h263_vlc_tables.h"
@@ -31,10 +32,10 @@ int coded(int k, int cbpy, int cbpc) {
     return k < 4 ? (cbpy >> (3 - k)) & 1 : (cbpc >> (5 - k)) & 1;
 }
 
-int writeBlocks(TAG* tag, const block_t* b, const levelmasks_t& m, int intra, int cbpy, int cbpc) {
+int writeBlocks(BitRun& run, const block_t* b, const levelmasks_t& m, int intra, int cbpy, int cbpc) {
     int bits = 0;
     for (int k = 0; k < 6; ++k)
-        bits += encodemasked(tag, blockof(b, k), m.ac[k], intra, coded(k, cbpy, cbpc));
+        bits += encodemasked(run, blockof(b, k), m.ac[k], intra, coded(k, cbpy, cbpc));
     return bits;
 }
 } // namespace
@@ -72,18 +73,19 @@ void prepareIBlock(int quant, iblockdata_t* data, int bx, int by, const block_t*
 }
 
 int writeIBlockBits(TAG* tag, const block_t* levels, const huffcode* ctable, int iframe) {
+    BitRun run(tag);
     int bits = 0;
     if (!iframe) {
-        swf_SetBits(tag, 0, 1); // COD: coded
+        run.put(0, 1); // COD: coded
         bits = 1;
     }
     int cbpy, cbpc;
     levelmasks_t m;
     getlevelmasks(levels, 1, &m);
     patternsofmasks(&m, &cbpy, &cbpc);
-    bits += codehuffman(tag, ctable, cbpc);
-    bits += codehuffman(tag, cbpy_table, cbpy);
-    bits += writeBlocks(tag, levels, m, 1, cbpy, cbpc);
+    bits += codehuffman(run, ctable, cbpc);
+    bits += codehuffman(run, cbpy_table, cbpy);
+    bits += writeBlocks(run, levels, m, 1, cbpy, cbpc);
     return bits;
 }
 
@@ -131,17 +133,18 @@ void prepareMVDBlock(mvdblockdata_t* data, int bx, int by, const block_t* fb, in
 }
 
 int writeMVDBlockBits(TAG* tag, const block_t* levels, int xindex, int yindex) {
-    swf_SetBits(tag, 0, 1); // COD: coded
+    BitRun run(tag);
+    run.put(0, 1); // COD: coded
     int bits = 1;
     int cbpy, cbpc;
     levelmasks_t m;
     getlevelmasks(levels, 0, &m);
     patternsofmasks(&m, &cbpy, &cbpc);
-    bits += codehuffman(tag, mcbpc_inter_table, cbpc); // MB type INTER
-    bits += codehuffman(tag, cbpy_table, cbpy ^ 15);
-    bits += codehuffman(tag, mvd_table, xindex);
-    bits += codehuffman(tag, mvd_table, yindex);
-    bits += writeBlocks(tag, levels, m, 0, cbpy, cbpc);
+    bits += codehuffman(run, mcbpc_inter_table, cbpc); // MB type INTER
+    bits += codehuffman(run, cbpy_table, cbpy ^ 15);
+    bits += codehuffman(run, mvd_table, xindex);
+    bits += codehuffman(run, mvd_table, yindex);
+    bits += writeBlocks(run, levels, m, 0, cbpy, cbpc);
     return bits;
 }
 

@@ -36,6 +36,7 @@ TEST(H263Tables, EveryTableIsPrefixFreeAndMatchesItsLengths) {
         for (int i = 0; i < t.n; ++i) {
             EXPECT_EQ(int(std::strlen(t.rows[i].code)), t.rows[i].len);
             EXPECT_EQ(t.rows[i].index, i);
+            EXPECT_EQ(t.rows[i].value, unsigned(std::stoul(t.rows[i].code, nullptr, 2)));
             for (int j = 0; j < t.n; ++j)
                 if (i != j) {
                     std::string a = t.rows[i].code, b = t.rows[j].code;
