@@ -33,6 +33,7 @@ H263Coder::H263Coder(int width, int height, int quality, int keyframe, int threa
     m_tag.data = static_cast<U8*>(std::malloc(kTagSize));
     if (!m_tag.data) throw std::bad_alloc();
     m_tag.memsize = kTagSize;
+    threads = std::min(threads, kMaxThreads);
     if (threads > 1) {
         m_plans.resize(size_t(m_bbx) * m_bby);
         m_scratch.resize(size_t(threads));
