@@ -30,9 +30,6 @@ H263Coder::H263Coder(int width, int height, int quality, int keyframe, int threa
     m_previous.assign(elements + kSpareElements, kWhite);
     m_mvdx.assign(size_t(m_bbx) * m_bby + kSpareElements, 0);
     m_mvdy.assign(size_t(m_bbx) * m_bby + kSpareElements, 0);
-    m_tag.data = static_cast<U8*>(std::malloc(kTagSize));
-    if (!m_tag.data) throw std::bad_alloc();
-    m_tag.memsize = kTagSize;
     threads = std::min(threads, kMaxThreads);
     if (threads > 1) {
         m_plans.resize(size_t(m_bbx) * m_bby);
@@ -40,6 +37,10 @@ H263Coder::H263Coder(int width, int height, int quality, int keyframe, int threa
         m_unitsPerRow = (m_bbx + kUnit - 1) / kUnit;
         m_pool = std::make_unique<RowPool>(threads, m_unitsPerRow * m_bby);
     }
+    // Last, so that nothing after it can throw and leave it unfreed.
+    m_tag.data = static_cast<U8*>(std::malloc(kTagSize));
+    if (!m_tag.data) throw std::bad_alloc();
+    m_tag.memsize = kTagSize;
 }
 
 H263Coder::~H263Coder() {
