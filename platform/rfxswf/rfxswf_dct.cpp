@@ -122,6 +122,16 @@ void idct_positions(int* block, const unsigned char* nonzero, int count, bool av
 }
 
 void dct2(const dctquant_t* table, const int* block, int* out, bool avx2) {
+    // No weight exceeds 1/4, so |F| <= (sum of |f|) / 4: below 2 quant everywhere when the sum is
+    // below 8 quant, and then every quotient truncates to 0.
+    int magnitude = 0;
+    for (int i = 0; i < 64; ++i)
+        magnitude += block[i] < 0 ? -block[i] : block[i];
+    if (magnitude < 8 * table->quant) {
+        for (int i = 0; i < 64; ++i)
+            out[i] = 0;
+        return;
+    }
     if (flat(block)) {
         for (int i = 1; i < 64; ++i)
             out[i] = 0;
