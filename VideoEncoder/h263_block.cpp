@@ -199,6 +199,30 @@ int coefbitsmasked(const int* levels, uint64_t ac, int intra) {
     return bits;
 }
 
+void intralevels8x8(const int* pixels, int* levels, int quant) {
+    // The AC coefficients of f and of f - c are the same for any c, and no weight exceeds 1/4, so
+    // |F| <= (sum of |f - c|) / 4 away from the DC. Below 2 quant - 0.5 every AC level is 0, and
+    // the DC, 1/8 of the sum, needs no transform.
+    int sum = 0;
+    for (int i = 0; i < 64; ++i)
+        sum += pixels[i];
+    int c = sum >= 0 ? (sum + 32) / 64 : -((-sum + 32) / 64), spread = 0;
+    for (int i = 0; i < 64; ++i)
+        spread += std::abs(pixels[i] - c);
+    int coefficients[64];
+    if (spread < 8 * quant - 2) {
+        for (int i = 0; i < 64; ++i)
+            coefficients[i] = 0;
+        coefficients[0] = (sum + 4) / 8; // trunc(F + 0.5), as dct gives it
+    } else {
+        for (int i = 0; i < 64; ++i)
+            coefficients[i] = pixels[i];
+        dct(coefficients);
+        zigzag(coefficients);
+    }
+    quantize8x8(coefficients, levels, quant, 1);
+}
+
 void dodct(block_t* b) {
     for (int k = 0; k < 6; ++k) {
         dct(blockof(b, k));

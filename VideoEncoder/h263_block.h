@@ -47,6 +47,8 @@ int encode8x8(TAG* tag, const int* levels, int intra, int coded);
 // The bits encode8x8 writes for the block.
 int coefbits8x8(const int* levels, int intra);
 
+// The intra levels of one block of pixels: dct, zigzag and quantize8x8 (intra), pixels unchanged.
+void intralevels8x8(const int* pixels, int* levels, int quant);
 // dct then zigzag on each block, in place.
 void dodct(block_t* b);
 // Intra: dodct on source (changing it) and quantize into levels. Inter: dct2 of each block with the

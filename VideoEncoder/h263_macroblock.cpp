@@ -58,9 +58,8 @@ void prepareIBlock(int quant, iblockdata_t* data, int bx, int by, const block_t*
     data->by = by;
     data->iframe = iframe;
     data->ctable = iframe ? mcbpc_intra_table : mcbpc_inter_table + 12;
-    block_t coefficients = *fb;
-    dodct(&coefficients);
-    quantize(&coefficients, &data->b, quant, 1);
+    for (int k = 0; k < 6; ++k)
+        intralevels8x8(blockof(fb, k), blockof(&data->b, k), quant);
     int cbpy, cbpc;
     levelmasks_t m;
     getlevelmasks(&data->b, 1, &m);

@@ -234,3 +234,22 @@ TEST(H263Block, InterLevelsAreClampedTo127) {
     EXPECT_EQ(levels.v[0], -127);
     EXPECT_EQ(table.quant, 2);
 }
+
+TEST(H263Block, IntraLevelsOfSmoothBlocksNeedNoTransform) {
+    // The levels are those of dct, zigzag and quantisation, whether or not the transform runs.
+    std::mt19937 rng(1101);
+    for (int n = 0; n < 4000; ++n) {
+        int quant = 1 + n % 31, base = int(rng() % 256), spread = 1 + int(rng() % 12);
+        int pixels[64], copy[64], want[64], got[64];
+        for (int i = 0; i < 64; ++i) {
+            int v = base + int(rng() % (2 * spread + 1)) - spread;
+            pixels[i] = copy[i] = v < 0 ? 0 : v > 255 ? 255 : v;
+        }
+        dct(copy);
+        zigzag(copy);
+        quantize8x8(copy, want, quant, 1);
+        intralevels8x8(pixels, got, quant);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(got[i], want[i]) << n << " at " << i;
+    }
+}
