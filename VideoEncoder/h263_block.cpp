@@ -1,7 +1,10 @@
 #include "VideoEncoder/h263_block.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <immintrin.h>
 
+#include "VideoEncoder/h263_bitrun.h"
 #include "VideoEncoder/h263_vlc_tables.h"
 
 namespace {
@@ -9,51 +12,86 @@ inline int clamp(int v, int lo, int hi) {
     return v < lo ? lo : v > hi ? hi : v;
 }
 
-// Walks the events of a block from the first AC position: f(last, run, level) for each non-zero
-// level. Returns false when the block has none.
-template <class F> bool forEachEvent(const int* levels, int intra, F f) {
-    int first = intra ? 1 : 0;
-    int last = 63;
-    while (last >= first && levels[last] == 0)
-        --last;
-    if (last < first) return false;
-    int run = 0;
-    for (int pos = first; pos <= last; ++pos) {
-        int l = levels[pos];
-        if (!l) {
-            ++run;
-            continue;
-        }
-        f(pos == last ? 1 : 0, run, l);
-        run = 0;
+// Bit i set for each non-zero level i.
+uint64_t nonzeroMaskPlain(const int* levels) {
+    uint64_t m = 0;
+    for (int i = 0; i < 64; ++i)
+        m |= uint64_t(levels[i] != 0) << i;
+    return m;
+}
+
+__attribute__((target("avx2"))) uint64_t nonzeroMaskAvx2(const int* levels) {
+    uint64_t m = 0;
+    for (int i = 0; i < 64; i += 8) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(levels + i));
+        __m256i zero = _mm256_cmpeq_epi32(v, _mm256_setzero_si256());
+        m |= uint64_t(~unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(zero))) & 0xFF) << i;
     }
-    return true;
+    return m;
+}
+
+inline uint64_t nonzeroMask(const int* levels) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? nonzeroMaskAvx2(levels) : nonzeroMaskPlain(levels);
+}
+
+// The levels that count for the pattern and the events: from position 1 (intra) or 0 (inter).
+inline uint64_t acMask(const int* levels, int intra) {
+    return nonzeroMask(levels) & (intra ? ~1ull : ~0ull);
+}
+
+// Walks the events of a block from the first AC position: f(last, run, level) for each non-zero
+// level.
+template <class F> void forEachEvent(const int* levels, uint64_t m, int intra, F f) {
+    int previous = intra ? 0 : -1;
+    while (m) {
+        int pos = __builtin_ctzll(m);
+        m &= m - 1;
+        f(m == 0 ? 1 : 0, pos - previous - 1, levels[pos]);
+        previous = pos;
+    }
 }
 } // namespace
 
 int codehuffman(TAG* tag, const huffcode* table, int row) {
-    const huffcode& h = table[row];
-    U32 value = 0;
-    for (int i = 0; i < h.len; ++i)
-        value = value << 1 | (h.code[i] != '0' ? 1 : 0);
-    swf_SetBits(tag, value, h.len);
-    return h.len;
+    BitRun run(tag);
+    return codehuffman(run, table, row);
+}
+
+int codehuffman(BitRun& run, const huffcode* table, int row) {
+    run.put(table[row].value, table[row].len);
+    return table[row].len;
 }
 
 int hascoefficients(const int* levels, int intra) {
-    for (int i = intra ? 1 : 0; i < 64; ++i)
-        if (levels[i]) return 1;
-    return 0;
+    return acMask(levels, intra) ? 1 : 0;
 }
 
 void getblockpatterns(const block_t* b, int intra, int* cbpy, int* cbpc) {
-    *cbpy = hascoefficients(b->y1, intra) << 3 | hascoefficients(b->y2, intra) << 2 |
-            hascoefficients(b->y3, intra) << 1 | hascoefficients(b->y4, intra);
-    *cbpc = hascoefficients(b->u, intra) << 1 | hascoefficients(b->v, intra);
+    levelmasks_t m;
+    getlevelmasks(b, intra, &m);
+    patternsofmasks(&m, cbpy, cbpc);
 }
 
-void quantize8x8(const int* coefficients, int* levels, int quant, int intra) {
-    int first = 0;
+void getlevelmasks(const block_t* b, int intra, levelmasks_t* masks) {
+    for (int k = 0; k < 6; ++k)
+        masks->ac[k] = acMask(blockof(b, k), intra);
+}
+
+void patternsofmasks(const levelmasks_t* m, int* cbpy, int* cbpc) {
+    *cbpy = (m->ac[0] != 0) << 3 | (m->ac[1] != 0) << 2 | (m->ac[2] != 0) << 1 | (m->ac[3] != 0);
+    *cbpc = (m->ac[4] != 0) << 1 | (m->ac[5] != 0);
+}
+
+void quantize8x8(const int* __restrict coefficients, int* __restrict levels, int quant, int intra) {
+    // Single precision divides exactly enough: a quotient of integers below 2^24 is never rounded
+    // onto an integer it is not, so its truncation is that of the exact quotient (and of the product
+    // with the double 1 / (2 quant), for every value a transform gives).
+    const float div = float(2 * quant);
+    for (int i = 0; i < 64; ++i) {
+        int v = int(float(coefficients[i]) / div);
+        levels[i] = v < -127 ? -127 : v > 127 ? 127 : v;
+    }
     if (intra) {
         int dc = coefficients[0] / 8;
         if (dc < 1) // 0 has no code; a negative DC cannot come from pixels
@@ -63,13 +101,7 @@ void quantize8x8(const int* coefficients, int* levels, int quant, int intra) {
         else if (dc > 254)
             dc = 254;
         levels[0] = dc;
-        first = 1;
     }
-    // Truncating division: the same as multiplying by the double 1 / (2 quant) for every value a
-    // transform gives.
-    int div = 2 * quant;
-    for (int i = first; i < 64; ++i)
-        levels[i] = clamp(coefficients[i] / div, -127, 127);
 }
 
 void quantize(const block_t* coefficients, block_t* levels, int quant, int intra) {
@@ -86,16 +118,24 @@ inline int dequantized(int level, int quant, int even) {
 } // namespace
 
 void rebuild8x8(const int* levels, int quant, int intra, int* out) {
+    rebuildmasked(levels, acMask(levels, intra), quant, intra, out);
+}
+
+void rebuildmasked(const int* levels, uint64_t ac, int quant, int intra, int* out) {
     for (int i = 0; i < 64; ++i)
         out[i] = 0;
-    int first = 0, even = quant % 2 == 0 ? 1 : 0;
-    if (intra) {
+    unsigned char nonzero[64];
+    int count = 0, even = quant % 2 == 0 ? 1 : 0;
+    if (intra) { // the DC level (1..255) is never 0
         out[0] = levels[0] == 255 ? 1024 : levels[0] * 8;
-        first = 1;
+        nonzero[count++] = 0;
     }
-    for (int k = first; k < 64; ++k)
-        if (levels[k]) out[zigzag_order[k]] = dequantized(levels[k], quant, even);
-    idct(out);
+    for (uint64_t m = ac; m; m &= m - 1) {
+        int k = __builtin_ctzll(m);
+        out[zigzag_order[k]] = dequantized(levels[k], quant, even);
+        nonzero[count++] = zigzag_order[k];
+    }
+    idct_positions(out, nonzero, count);
 }
 
 void dequantize8x8(int* block, int quant, int intra) {
@@ -114,23 +154,32 @@ void dequantize8x8(int* block, int quant, int intra) {
 }
 
 int encode8x8(TAG* tag, const int* levels, int intra, int coded) {
+    return encodemasked(tag, levels, acMask(levels, intra), intra, coded);
+}
+
+int encodemasked(TAG* tag, const int* levels, uint64_t ac, int intra, int coded) {
+    BitRun run(tag);
+    return encodemasked(run, levels, ac, intra, coded);
+}
+
+int encodemasked(BitRun& run, const int* levels, uint64_t ac, int intra, int coded) {
     int bits = 0;
     if (intra) {
-        swf_SetBits(tag, U32(levels[0]), 8);
+        run.put(U32(levels[0]), 8);
         bits = 8;
     }
     if (!coded) return bits;
-    forEachEvent(levels, intra, [&](int last, int run, int level) {
-        int row = tcoef_row(last, run, std::abs(level));
+    forEachEvent(levels, ac, intra, [&](int last, int zeros, int level) {
+        int row = tcoef_row(last, zeros, std::abs(level));
         if (row >= 0) {
-            bits += codehuffman(tag, tcoef_table, row);
-            swf_SetBits(tag, level < 0 ? 1 : 0, 1);
+            bits += codehuffman(run, tcoef_table, row);
+            run.put(level < 0 ? 1 : 0, 1);
             bits += 1;
         } else {
-            bits += codehuffman(tag, tcoef_table, kTcoefEscape);
-            swf_SetBits(tag, U32(last), 1);
-            swf_SetBits(tag, U32(run), 6);
-            swf_SetBits(tag, U32(level) & 0xFF, 8);
+            bits += codehuffman(run, tcoef_table, kTcoefEscape);
+            run.put(U32(last), 1);
+            run.put(U32(zeros), 6);
+            run.put(U32(level) & 0xFF, 8);
             bits += 15;
         }
     });
@@ -138,12 +187,40 @@ int encode8x8(TAG* tag, const int* levels, int intra, int coded) {
 }
 
 int coefbits8x8(const int* levels, int intra) {
+    return coefbitsmasked(levels, acMask(levels, intra), intra);
+}
+
+int coefbitsmasked(const int* levels, uint64_t ac, int intra) {
     int bits = intra ? 8 : 0;
-    forEachEvent(levels, intra, [&](int last, int run, int level) {
+    forEachEvent(levels, ac, intra, [&](int last, int run, int level) {
         int row = tcoef_row(last, run, std::abs(level));
         bits += row >= 0 ? tcoef_table[row].len + 1 : tcoef_table[kTcoefEscape].len + 15;
     });
     return bits;
+}
+
+void intralevels8x8(const int* pixels, int* levels, int quant) {
+    // The AC coefficients of f and of f - c are the same for any c, and no weight exceeds 1/4, so
+    // |F| <= (sum of |f - c|) / 4 away from the DC. Below 2 quant - 0.5 every AC level is 0, and
+    // the DC, 1/8 of the sum, needs no transform.
+    int sum = 0;
+    for (int i = 0; i < 64; ++i)
+        sum += pixels[i];
+    int c = sum >= 0 ? (sum + 32) / 64 : -((-sum + 32) / 64), spread = 0;
+    for (int i = 0; i < 64; ++i)
+        spread += std::abs(pixels[i] - c);
+    int coefficients[64];
+    if (spread < 8 * quant - 2) {
+        for (int i = 0; i < 64; ++i)
+            coefficients[i] = 0;
+        coefficients[0] = (sum + 4) / 8; // trunc(F + 0.5), as dct gives it
+    } else {
+        for (int i = 0; i < 64; ++i)
+            coefficients[i] = pixels[i];
+        dct(coefficients);
+        zigzag(coefficients);
+    }
+    quantize8x8(coefficients, levels, quant, 1);
 }
 
 void dodct(block_t* b) {

@@ -30,15 +30,17 @@ H263Coder::H263Coder(int width, int height, int quality, int keyframe, int threa
     m_previous.assign(elements + kSpareElements, kWhite);
     m_mvdx.assign(size_t(m_bbx) * m_bby + kSpareElements, 0);
     m_mvdy.assign(size_t(m_bbx) * m_bby + kSpareElements, 0);
-    m_tag.data = static_cast<U8*>(std::malloc(kTagSize));
-    if (!m_tag.data) throw std::bad_alloc();
-    m_tag.memsize = kTagSize;
+    threads = std::min(threads, kMaxThreads);
     if (threads > 1) {
         m_plans.resize(size_t(m_bbx) * m_bby);
         m_scratch.resize(size_t(threads));
         m_unitsPerRow = (m_bbx + kUnit - 1) / kUnit;
         m_pool = std::make_unique<RowPool>(threads, m_unitsPerRow * m_bby);
     }
+    // Last, so that nothing after it can throw and leave it unfreed.
+    m_tag.data = static_cast<U8*>(std::malloc(kTagSize));
+    if (!m_tag.data) throw std::bad_alloc();
+    m_tag.memsize = kTagSize;
 }
 
 H263Coder::~H263Coder() {
@@ -193,9 +195,9 @@ void H263Coder::WriteUnit(int unit) {
         } else if (plan.kind == kIntra) {
             writeIBlockBits(&m_tag, &plan.levels, ctable, m_rowIframe);
         } else {
+            // The vector (0, 0) is what mvdx and mvdy hold already: they stay as they are, read
+            // meanwhile by the units still being prepared.
             writeMVDBlockBits(&m_tag, &plan.levels, plan.xindex, plan.yindex);
-            m_mvdx[size_t(by) * m_bbx + bx] = 0; // the vector (0, 0)
-            m_mvdy[size_t(by) * m_bbx + bx] = 0;
         }
     }
 }

@@ -30,6 +30,8 @@ class H263Coder {
 
     // The largest width or height: the picture header holds the padded size in 16 bits.
     static constexpr int kMaxSize = 65520;
+    // More threads than this are not started.
+    static constexpr int kMaxThreads = 64;
 
     // Codes one frame of length bytes (rows of width x 4 bytes, the first row in memory the bottom
     // row). Bytes beyond the frame copy are not read; a shorter frame leaves the rest of the copy as

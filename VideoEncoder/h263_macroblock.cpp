@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "VideoEncoder/h263_bitrun.h"
 #include "VideoEncoder/h263_block.h"
 #include "VideoEncoder/h263_picture.h"
 #include "VideoEncoder/h263_vlc_tables.h"
@@ -19,10 +20,10 @@ int predictComponent(const int* v, int bbx, int bx, int by) {
     return median(left, above, aboveRight);
 }
 
-int coefbits(const block_t* b, int intra) {
+int coefbits(const block_t* b, const levelmasks_t& m, int intra) {
     int bits = 0;
     for (int k = 0; k < 6; ++k)
-        bits += coefbits8x8(blockof(b, k), intra);
+        bits += coefbitsmasked(blockof(b, k), m.ac[k], intra);
     return bits;
 }
 
@@ -31,10 +32,10 @@ int coded(int k, int cbpy, int cbpc) {
     return k < 4 ? (cbpy >> (3 - k)) & 1 : (cbpc >> (5 - k)) & 1;
 }
 
-int writeBlocks(TAG* tag, const block_t* b, int intra, int cbpy, int cbpc) {
+int writeBlocks(BitRun& run, const block_t* b, const levelmasks_t& m, int intra, int cbpy, int cbpc) {
     int bits = 0;
     for (int k = 0; k < 6; ++k)
-        bits += encode8x8(tag, blockof(b, k), intra, coded(k, cbpy, cbpc));
+        bits += encodemasked(run, blockof(b, k), m.ac[k], intra, coded(k, cbpy, cbpc));
     return bits;
 }
 } // namespace
@@ -57,29 +58,33 @@ void prepareIBlock(int quant, iblockdata_t* data, int bx, int by, const block_t*
     data->by = by;
     data->iframe = iframe;
     data->ctable = iframe ? mcbpc_intra_table : mcbpc_inter_table + 12;
-    block_t coefficients = *fb;
-    dodct(&coefficients);
-    quantize(&coefficients, &data->b, quant, 1);
+    for (int k = 0; k < 6; ++k)
+        intralevels8x8(blockof(fb, k), blockof(&data->b, k), quant);
     int cbpy, cbpc;
-    getblockpatterns(&data->b, 1, &cbpy, &cbpc);
-    data->bits = (iframe ? 0 : 1) + data->ctable[cbpc].len + cbpy_table[cbpy].len + coefbits(&data->b, 1);
+    levelmasks_t m;
+    getlevelmasks(&data->b, 1, &m);
+    patternsofmasks(&m, &cbpy, &cbpc);
+    data->bits = (iframe ? 0 : 1) + data->ctable[cbpc].len + cbpy_table[cbpy].len + coefbits(&data->b, m, 1);
     *bits = data->bits;
     for (int k = 0; k < 6; ++k)
-        rebuild8x8(blockof(&data->b, k), quant, 1, blockof(&data->reconstruction, k));
+        rebuildmasked(blockof(&data->b, k), m.ac[k], quant, 1, blockof(&data->reconstruction, k));
     clipblock(&data->reconstruction);
 }
 
 int writeIBlockBits(TAG* tag, const block_t* levels, const huffcode* ctable, int iframe) {
+    BitRun run(tag);
     int bits = 0;
     if (!iframe) {
-        swf_SetBits(tag, 0, 1); // COD: coded
+        run.put(0, 1); // COD: coded
         bits = 1;
     }
     int cbpy, cbpc;
-    getblockpatterns(levels, 1, &cbpy, &cbpc);
-    bits += codehuffman(tag, ctable, cbpc);
-    bits += codehuffman(tag, cbpy_table, cbpy);
-    bits += writeBlocks(tag, levels, 1, cbpy, cbpc);
+    levelmasks_t m;
+    getlevelmasks(levels, 1, &m);
+    patternsofmasks(&m, &cbpy, &cbpc);
+    bits += codehuffman(run, ctable, cbpc);
+    bits += codehuffman(run, cbpy_table, cbpy);
+    bits += writeBlocks(run, levels, m, 1, cbpy, cbpc);
     return bits;
 }
 
@@ -99,35 +104,46 @@ void prepareMVDBlock(mvdblockdata_t* data, int bx, int by, const block_t* fb, in
     predictmvd(mvdx, mvdy, bbx, bby, bx, by, &px, &py);
     data->movex = data->movey = 0;                    // no motion search
     getregion(&data->fbold, previous, bx, by, linex); // the prediction at the vector (0, 0)
-    block_t residual = *fb;
-    yuvdiff(&residual, &data->fbold);
+    block_t residual;                                 // fb - fbold, as yuvdiff on a copy of fb
+    for (int k = 0; k < 6; ++k) {
+        const int* __restrict a = blockof(fb, k);
+        const int* __restrict b = blockof(&data->fbold, k);
+        int* __restrict d = blockof(&residual, k);
+        for (int i = 0; i < 64; ++i)
+            d[i] = a[i] - b[i];
+    }
     dodctandquant(&residual, &data->b, quant, 0, table);
     int cbpy, cbpc;
-    getblockpatterns(&data->b, 0, &cbpy, &cbpc);
+    levelmasks_t m;
+    getlevelmasks(&data->b, 0, &m);
+    patternsofmasks(&m, &cbpy, &cbpc);
     data->xindex = mvd2index(data->movex, data->movey, px, py, 0);
     data->yindex = mvd2index(data->movex, data->movey, px, py, 1);
     data->bits = 1 + mcbpc_inter_table[cbpc].len + cbpy_table[cbpy ^ 15].len + mvd_table[data->xindex].len +
-                 mvd_table[data->yindex].len + coefbits(&data->b, 0);
+                 mvd_table[data->yindex].len + coefbits(&data->b, m, 0);
     *bits = data->bits;
     for (int k = 0; k < 6; ++k) {
-        int* r = blockof(&data->reconstruction, k);
-        const int* p = blockof(&data->fbold, k);
-        rebuild8x8(blockof(&data->b, k), quant, 0, r);
+        int* __restrict r = blockof(&data->reconstruction, k);
+        const int* __restrict p = blockof(&data->fbold, k);
+        rebuildmasked(blockof(&data->b, k), m.ac[k], quant, 0, r);
         for (int i = 0; i < 64; ++i)
             r[i] = std::clamp(r[i] + p[i], 0, 255);
     }
 }
 
 int writeMVDBlockBits(TAG* tag, const block_t* levels, int xindex, int yindex) {
-    swf_SetBits(tag, 0, 1); // COD: coded
+    BitRun run(tag);
+    run.put(0, 1); // COD: coded
     int bits = 1;
     int cbpy, cbpc;
-    getblockpatterns(levels, 0, &cbpy, &cbpc);
-    bits += codehuffman(tag, mcbpc_inter_table, cbpc); // MB type INTER
-    bits += codehuffman(tag, cbpy_table, cbpy ^ 15);
-    bits += codehuffman(tag, mvd_table, xindex);
-    bits += codehuffman(tag, mvd_table, yindex);
-    bits += writeBlocks(tag, levels, 0, cbpy, cbpc);
+    levelmasks_t m;
+    getlevelmasks(levels, 0, &m);
+    patternsofmasks(&m, &cbpy, &cbpc);
+    bits += codehuffman(run, mcbpc_inter_table, cbpc); // MB type INTER
+    bits += codehuffman(run, cbpy_table, cbpy ^ 15);
+    bits += codehuffman(run, mvd_table, xindex);
+    bits += codehuffman(run, mvd_table, yindex);
+    bits += writeBlocks(run, levels, m, 0, cbpy, cbpc);
     return bits;
 }
 

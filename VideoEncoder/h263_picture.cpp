@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "VideoEncoder/h263_picture_simd.h"
+
 int h263_quantizer(int quality) {
     // Limit first so that the product cannot overflow; the result is the same.
     if (quality > 100) quality = 100;
@@ -10,7 +12,8 @@ int h263_quantizer(int quality) {
     return q < 1 ? 1 : q > 31 ? 31 : q;
 }
 
-void rgb2yuv(YUV* dest, const unsigned char* src, int dstride, int sstride, int width, int height) {
+void h263_plain::rgb2yuv(YUV* dest, const unsigned char* src, int dstride, int sstride, int width,
+                         int height) {
     for (int r = 0; r < height; ++r) {
         const unsigned char* s = src + size_t(r) * sstride * 4;
         YUV* d = dest + size_t(height - 1 - r) * dstride;
@@ -23,7 +26,7 @@ void rgb2yuv(YUV* dest, const unsigned char* src, int dstride, int sstride, int 
     }
 }
 
-void getregion(block_t* out, const YUV* picture, int bx, int by, int linex) {
+void h263_plain::getregion(block_t* out, const YUV* picture, int bx, int by, int linex) {
     const YUV* p = picture + size_t(by) * 16 * linex + bx * 16;
     for (int i = 0; i < 8; ++i)
         for (int j = 0; j < 8; ++j) {
@@ -45,26 +48,26 @@ void copyregion(int linex, YUV* dest, const YUV* src, int bx, int by) {
             dest[at + i * linex + j] = src[at + i * linex + j];
 }
 
-namespace {
-// The luma entry of block b for element (j, i) of the macroblock, i and j 0..15.
-inline int lumaAt(const block_t* b, int i, int j) {
-    const int* q = i < 8 ? (j < 8 ? b->y1 : b->y2) : (j < 8 ? b->y3 : b->y4);
-    return q[8 * (i % 8) + j % 8];
-}
-} // namespace
-
-void copyblock(int linex, YUV* dest, const block_t* b, int bx, int by) {
+void h263_plain::copyblock(int linex, YUV* dest, const block_t* b, int bx, int by) {
     YUV* p = dest + size_t(by) * 16 * linex + bx * 16;
-    for (int i = 0; i < 16; ++i)
-        for (int j = 0; j < 16; ++j) {
-            YUV& e = p[i * linex + j];
-            e.y = static_cast<unsigned char>(lumaAt(b, i, j));
-            e.u = static_cast<unsigned char>(b->u[8 * (i / 2) + j / 2]);
-            e.v = static_cast<unsigned char>(b->v[8 * (i / 2) + j / 2]);
+    for (int i = 0; i < 16; ++i) {
+        const int* left = (i < 8 ? b->y1 : b->y3) + 8 * (i % 8);
+        const int* right = (i < 8 ? b->y2 : b->y4) + 8 * (i % 8);
+        const int* u = b->u + 8 * (i / 2);
+        const int* v = b->v + 8 * (i / 2);
+        YUV* row = p + size_t(i) * linex;
+        for (int j = 0; j < 8; ++j) {
+            row[j].y = static_cast<unsigned char>(left[j]);
+            row[j + 8].y = static_cast<unsigned char>(right[j]);
         }
+        for (int j = 0; j < 16; ++j) {
+            row[j].u = static_cast<unsigned char>(u[j / 2]);
+            row[j].v = static_cast<unsigned char>(v[j / 2]);
+        }
+    }
 }
 
-int compare_pic_oldpic(int linex, const YUV* a, const YUV* b, int bx, int by) {
+int h263_plain::compare_pic_oldpic(int linex, const YUV* a, const YUV* b, int bx, int by) {
     size_t at = size_t(by) * 16 * linex + bx * 16;
     int sumY = 0, sumC = 0;
     for (int i = 0; i < 16; ++i)
@@ -77,22 +80,27 @@ int compare_pic_oldpic(int linex, const YUV* a, const YUV* b, int bx, int by) {
     return sumY + sumC / 4;
 }
 
-int compareregions(int linex, const block_t* b, const YUV* picture, int bx, int by) {
+int h263_plain::compareregions(int linex, const block_t* b, const YUV* picture, int bx, int by) {
     const YUV* p = picture + size_t(by) * 16 * linex + bx * 16;
     int sumY = 0, sumC = 0;
-    for (int i = 0; i < 16; ++i)
-        for (int j = 0; j < 16; ++j) {
-            const YUV& e = p[i * linex + j];
-            sumY += std::abs(lumaAt(b, i, j) - e.y);
-            sumC += std::abs(e.u - b->u[8 * (i / 2) + j / 2]) + std::abs(e.v - b->v[8 * (i / 2) + j / 2]);
-        }
+    for (int i = 0; i < 16; ++i) {
+        const int* left = (i < 8 ? b->y1 : b->y3) + 8 * (i % 8);
+        const int* right = (i < 8 ? b->y2 : b->y4) + 8 * (i % 8);
+        const int* u = b->u + 8 * (i / 2);
+        const int* v = b->v + 8 * (i / 2);
+        const YUV* row = p + size_t(i) * linex;
+        for (int j = 0; j < 8; ++j)
+            sumY += std::abs(left[j] - row[j].y) + std::abs(right[j] - row[j + 8].y);
+        for (int j = 0; j < 16; ++j)
+            sumC += std::abs(row[j].u - u[j / 2]) + std::abs(row[j].v - v[j / 2]);
+    }
     return sumY + sumC / 4;
 }
 
 void yuvdiff(block_t* a, const block_t* b) {
     for (int k = 0; k < 6; ++k) {
-        int* x = blockof(a, k);
-        const int* y = blockof(b, k);
+        int* __restrict x = blockof(a, k);
+        const int* __restrict y = blockof(b, k);
         for (int i = 0; i < 64; ++i)
             x[i] -= y[i];
     }
@@ -125,4 +133,30 @@ void writeHeader(TAG* tag, int width, int height, unsigned frame, int quant, int
     swf_SetBits(tag, 1, 1); // deblocking flag
     swf_SetBits(tag, U32(quant), 5);
     swf_SetBits(tag, 0, 1); // no extra information
+}
+
+void getregion(block_t* out, const YUV* picture, int bx, int by, int linex) {
+    if (h263_simd::available()) return h263_simd::getregion(out, picture, bx, by, linex);
+    h263_plain::getregion(out, picture, bx, by, linex);
+}
+
+void copyblock(int linex, YUV* dest, const block_t* b, int bx, int by) {
+    if (h263_simd::available()) return h263_simd::copyblock(linex, dest, b, bx, by);
+    h263_plain::copyblock(linex, dest, b, bx, by);
+}
+
+int compare_pic_oldpic(int linex, const YUV* a, const YUV* b, int bx, int by) {
+    if (h263_simd::available()) return h263_simd::compare_pic_oldpic(linex, a, b, bx, by);
+    return h263_plain::compare_pic_oldpic(linex, a, b, bx, by);
+}
+
+int compareregions(int linex, const block_t* b, const YUV* picture, int bx, int by) {
+    if (h263_simd::available()) return h263_simd::compareregions(linex, b, picture, bx, by);
+    return h263_plain::compareregions(linex, b, picture, bx, by);
+}
+
+void rgb2yuv(YUV* dest, const unsigned char* src, int dstride, int sstride, int width, int height) {
+    if (!h263_simd::available()) return h263_plain::rgb2yuv(dest, src, dstride, sstride, width, height);
+    for (int r = 0; r < height; ++r)
+        h263_simd::rgb2yuvRow(dest + size_t(height - 1 - r) * dstride, src + size_t(r) * sstride * 4, width);
 }

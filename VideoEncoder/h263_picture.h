@@ -17,7 +17,8 @@ int h263_quantizer(int quality);
 void rgb2yuv(YUV* dest, const unsigned char* src, int dstride, int sstride, int width, int height);
 
 // Takes macroblock (bx, by) out of a picture: luma as it is, chroma as the truncated mean of each
-// 2 x 2 group of elements.
+// 2 x 2 group of elements. It is also the prediction of an inter macroblock: the coder uses only
+// the vector (0, 0), so no extraction at other vectors is offered.
 void getregion(block_t* out, const YUV* picture, int bx, int by, int linex);
 // Copies the 16 x 16 elements of macroblock (bx, by) from src to dest.
 void copyregion(int linex, YUV* dest, const YUV* src, int bx, int by);

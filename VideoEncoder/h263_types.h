@@ -29,11 +29,13 @@ inline const int* blockof(const block_t* b, int k) {
     return blockof(const_cast<block_t*>(b), k);
 }
 
-// One row of a VLC table: the code as '0' and '1' characters, most significant first.
+// One row of a VLC table: the code as '0' and '1' characters, most significant first, and the
+// same code as a number, for writing it in one step.
 struct huffcode {
     const char* code;
     int len;
     int index;
+    unsigned value;
 };
 
 // A macroblock prepared as intra.

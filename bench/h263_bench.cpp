@@ -61,10 +61,10 @@ void registerBenchmarks() {
                 ->UseRealTime();
 }
 
-int writeFrames(const std::string& spec) {
+int writeFrames(const std::string& argument) {
     char path[4096];
     int w, h, n;
-    if (std::sscanf(spec.c_str(), "%4095[^,],%d,%d,%d", path, &w, &h, &n) != 4 || w < 1 || h < 1 || n < 1) {
+    if (std::sscanf(argument.c_str(), "%4095[^,],%d,%d,%d", path, &w, &h, &n) != 4 || w < 1 || h < 1 || n < 1) {
         std::fprintf(stderr, "--frames=PATH,W,H,N expected\n");
         return 2;
     }

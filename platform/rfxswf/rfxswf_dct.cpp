@@ -31,24 +31,34 @@ template <class F> inline void forEachBit(uint64_t bits, F f) {
 const int kRational[4] = {0, 4, 32, 36};
 const uint64_t kRationalBits = 1ull | 1ull << 4 | 1ull << 32 | 1ull << 36;
 
-void rationalSums(const int* f, int sums[4]) {
-    static const int sign[8] = {1, -1, -1, 1, 1, -1, -1, 1};
+void rationalSums(const int* __restrict f, int sums[4]) {
+    // Down each column: the rows where cos((2y+1) 4 pi/16) is positive (0, 3, 4, 7) and the others.
+    int plus[8], minus[8];
+    for (int x = 0; x < 8; ++x) {
+        plus[x] = f[x] + f[24 + x] + f[32 + x] + f[56 + x];
+        minus[x] = f[8 + x] + f[16 + x] + f[40 + x] + f[48 + x];
+    }
     int all = 0, byX = 0, byY = 0, both = 0;
-    for (int y = 0; y < 8; ++y) {
-        int row = 0, signedRow = 0;
-        for (int x = 0; x < 8; ++x) {
-            row += f[8 * y + x];
-            signedRow += sign[x] * f[8 * y + x];
-        }
-        all += row;
-        byX += signedRow;
-        byY += sign[y] * row;
-        both += sign[y] * signedRow;
+    for (int x = 0; x < 8; ++x) {
+        int column = plus[x] + minus[x], signedColumn = plus[x] - minus[x];
+        bool positive = x == 0 || x == 3 || x == 4 || x == 7;
+        all += column;
+        byX += positive ? column : -column;
+        byY += signedColumn;
+        both += positive ? signedColumn : -signedColumn;
     }
     sums[0] = all;
     sums[1] = byX;
     sums[2] = byY;
     sums[3] = both;
+}
+
+// Whether all 64 samples are equal: then every AC coefficient is exactly 0.
+bool flat(const int* f) {
+    int differ = 0;
+    for (int i = 1; i < 64; ++i)
+        differ |= f[i] ^ f[0];
+    return differ == 0;
 }
 
 // Up to this many coefficients the inverse adds basis pictures instead of the two passes.
@@ -59,6 +69,13 @@ const int kSparseLimit = 6;
 namespace dct_impl {
 
 void dct(int* block, bool avx2) {
+    if (flat(block)) { // F(0,0) = 8 f, the rest 0; trunc(F + 0.5) as below
+        int dc = (64 * block[0] + 4) / 8;
+        for (int i = 0; i < 64; ++i)
+            block[i] = 0;
+        block[0] = dc;
+        return;
+    }
     int out[64];
     uint64_t unsure = forward(basis().c, block, 0.5, kTruncate, out, avx2) & ~kRationalBits;
     forEachBit(unsure, [&](int i) {
@@ -79,6 +96,10 @@ void idct(int* block, bool avx2) {
     int count = 0;
     for (int i = 0; i < 64; ++i)
         if (block[i]) nonzero[count++] = static_cast<unsigned char>(i);
+    idct_positions(block, nonzero, count, avx2);
+}
+
+void idct_positions(int* block, const unsigned char* nonzero, int count, bool avx2) {
     if (count == 0) return; // 0.5 everywhere, rounded down
     if (count == 1 && nonzero[0] == 0) {
         // DC / 8 + 0.5 rounded down, in integers
@@ -101,6 +122,22 @@ void idct(int* block, bool avx2) {
 }
 
 void dct2(const dctquant_t* table, const int* block, int* out, bool avx2) {
+    // No weight exceeds 1/4, so |F| <= (sum of |f|) / 4: below 2 quant everywhere when the sum is
+    // below 8 quant, and then every quotient truncates to 0.
+    int magnitude = 0;
+    for (int i = 0; i < 64; ++i)
+        magnitude += block[i] < 0 ? -block[i] : block[i];
+    if (magnitude < 8 * table->quant) {
+        for (int i = 0; i < 64; ++i)
+            out[i] = 0;
+        return;
+    }
+    if (flat(block)) {
+        for (int i = 1; i < 64; ++i)
+            out[i] = 0;
+        out[0] = 64 * block[0] / (16 * table->quant);
+        return;
+    }
     int q[64];
     uint64_t unsure = forward(table->scaled, block, 0.0, kTruncate, q, avx2) & ~kRationalBits;
     forEachBit(unsure, [&](int i) {
@@ -124,6 +161,10 @@ void dct(int* block) {
 
 void idct(int* block) {
     dct_impl::idct(block, haveAvx2());
+}
+
+void idct_positions(int* block, const unsigned char* nonzero, int count) {
+    dct_impl::idct_positions(block, nonzero, count, haveAvx2());
 }
 
 void dct2(const dctquant_t* table, const int* block, int* out) {

@@ -19,6 +19,9 @@ void dct(int* block);
 // inter residuals have, where every H.263 decoder puts them, so that coder and decoder rebuild the
 // same pictures and do not drift apart from one inter picture to the next.
 void idct(int* block);
+// idct of a block whose non-zero coefficients are those at the count raster positions given (in
+// any order), for a caller that knows them already.
+void idct_positions(int* block, const unsigned char* nonzero, int count);
 
 // The quantiser scaling of dct2, one per coder, so that coders running at the same time keep
 // tables of their own.

@@ -6,5 +6,6 @@
 namespace dct_impl {
 void dct(int* block, bool avx2);
 void idct(int* block, bool avx2);
+void idct_positions(int* block, const unsigned char* nonzero, int count, bool avx2);
 void dct2(const dctquant_t* table, const int* block, int* out, bool avx2);
 } // namespace dct_impl

@@ -6,17 +6,10 @@
 
 #include "VideoEncoder/h263_block.h"
 #include "VideoEncoder/h263_vlc_tables.h"
+#include "support/h263_test_blocks.h"
 #include "support/tag_bits.h"
 
 namespace {
-block_t flat(int value) {
-    block_t b;
-    for (int k = 0; k < 6; ++k)
-        for (int i = 0; i < 64; ++i)
-            blockof(&b, k)[i] = value;
-    return b;
-}
-
 // Intra levels and reconstruction of a pixel block, as the coder does them.
 void intraRoundTrip(const block_t& pixels, int quant, block_t* levels, block_t* rebuilt) {
     block_t c = pixels;
@@ -43,6 +36,7 @@ TEST(H263Tables, EveryTableIsPrefixFreeAndMatchesItsLengths) {
         for (int i = 0; i < t.n; ++i) {
             EXPECT_EQ(int(std::strlen(t.rows[i].code)), t.rows[i].len);
             EXPECT_EQ(t.rows[i].index, i);
+            EXPECT_EQ(t.rows[i].value, unsigned(std::stoul(t.rows[i].code, nullptr, 2)));
             for (int j = 0; j < t.n; ++j)
                 if (i != j) {
                     std::string a = t.rows[i].code, b = t.rows[j].code;
@@ -64,7 +58,7 @@ TEST(H263Tables, EveryTableIsPrefixFreeAndMatchesItsLengths) {
 
 TEST(H263Block, DcLevelsOfDarkAndBrightBlocks) {
     block_t levels, rebuilt;
-    intraRoundTrip(flat(0), 8, &levels, &rebuilt);
+    intraRoundTrip(flatBlock(0), 8, &levels, &rebuilt);
     EXPECT_EQ(levels.y1[0], 1); // 0 has no code
     for (int i = 0; i < 64; ++i)
         EXPECT_EQ(rebuilt.y1[i], 1);
@@ -72,7 +66,7 @@ TEST(H263Block, DcLevelsOfDarkAndBrightBlocks) {
     EXPECT_EQ(encode8x8(&tag, levels.y1, 1, 0), 8);
     EXPECT_EQ(tag.bits(), "00000001");
 
-    intraRoundTrip(flat(255), 8, &levels, &rebuilt);
+    intraRoundTrip(flatBlock(255), 8, &levels, &rebuilt);
     EXPECT_EQ(levels.u[0], 254); // DC 2040 would be 255, which stands for 1024
     for (int i = 0; i < 64; ++i)
         EXPECT_EQ(rebuilt.u[i], 254);
@@ -216,7 +210,7 @@ TEST(H263Block, BitCostsEqualBitsWritten) {
 }
 
 TEST(H263Block, PatternsIgnoreTheIntraDc) {
-    block_t b = flat(0);
+    block_t b = flatBlock(0);
     b.y1[0] = 50; // a DC only: not coded in intra, coded in inter
     b.y4[63] = 1;
     b.v[1] = -1;
@@ -230,13 +224,32 @@ TEST(H263Block, PatternsIgnoreTheIntraDc) {
 }
 
 TEST(H263Block, InterLevelsAreClampedTo127) {
-    block_t residual = flat(255), levels;
+    block_t residual = flatBlock(255), levels;
     dctquant_t table;
     dodctandquant(&residual, &levels, 1, 0, &table);
     EXPECT_EQ(levels.y1[0], 127);   // 2040 / 2
     EXPECT_EQ(residual.y1[0], 255); // source unchanged
-    block_t negative = flat(-255);
+    block_t negative = flatBlock(-255);
     dodctandquant(&negative, &levels, 2, 0, &table);
     EXPECT_EQ(levels.v[0], -127);
     EXPECT_EQ(table.quant, 2);
+}
+
+TEST(H263Block, IntraLevelsOfSmoothBlocksNeedNoTransform) {
+    // The levels are those of dct, zigzag and quantisation, whether or not the transform runs.
+    std::mt19937 rng(1101);
+    for (int n = 0; n < 4000; ++n) {
+        int quant = 1 + n % 31, base = int(rng() % 256), spread = 1 + int(rng() % 12);
+        int pixels[64], copy[64], want[64], got[64];
+        for (int i = 0; i < 64; ++i) {
+            int v = base + int(rng() % (2 * spread + 1)) - spread;
+            pixels[i] = copy[i] = v < 0 ? 0 : v > 255 ? 255 : v;
+        }
+        dct(copy);
+        zigzag(copy);
+        quantize8x8(copy, want, quant, 1);
+        intralevels8x8(pixels, got, quant);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(got[i], want[i]) << n << " at " << i;
+    }
 }

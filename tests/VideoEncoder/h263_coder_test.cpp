@@ -185,14 +185,27 @@ TEST(H263Coder, ThreadedCodingGivesTheSamePictures) {
             // Moving frames, repeats (all skipped) and a jump back (mostly intra).
             int at = t < 8 ? t : t < 12 ? 8 : t < 16 ? 40 - t : t;
             std::vector<uint8_t> f = movingPattern(c.w, c.h, at);
-            bool key = one.Encode(f.data(), f.size());
+            size_t length = t == 13 ? f.size() / 3 : f.size(); // a short frame keeps part of the last
+            bool key = one.Encode(f.data(), length);
             for (auto& m : many) {
-                ASSERT_EQ(m->Encode(f.data(), f.size()), key);
+                ASSERT_EQ(m->Encode(f.data(), length), key);
                 ASSERT_EQ(picture(*m), picture(one)) << c.w << "x" << c.h << " frame " << t;
                 ASSERT_EQ(std::memcmp(m->reconstruction(), one.reconstruction(),
                                       sizeof(YUV) * size_t(one.linex()) * one.paddedHeight()),
                           0);
             }
+        }
+    }
+}
+
+TEST(H263Coder, TemporalReferenceRunsTwiceThePictureCountModulo256) {
+    H263Coder coder(16, 16, 50, 0);
+    std::vector<uint8_t> frame = movingPattern(16, 16, 0);
+    for (int n = 0; n < 130; ++n) {
+        coder.Encode(frame.data(), frame.size());
+        if (n == 127 || n == 128 || n == 129) {
+            int tr = std::stoi(bits(picture(coder), 22, 8), nullptr, 2);
+            EXPECT_EQ(tr, n == 127 ? 254 : n == 128 ? 0 : 2) << n;
         }
     }
 }

@@ -6,17 +6,10 @@
 #include "VideoEncoder/h263_block.h"
 #include "VideoEncoder/h263_macroblock.h"
 #include "VideoEncoder/h263_picture.h"
+#include "support/h263_test_blocks.h"
 #include "support/tag_bits.h"
 
 namespace {
-block_t flat(int value) {
-    block_t b;
-    for (int k = 0; k < 6; ++k)
-        for (int i = 0; i < 64; ++i)
-            blockof(&b, k)[i] = value;
-    return b;
-}
-
 struct Pictures {
     int linex = 48, height = 32, bbx = 3, bby = 2;
     std::vector<YUV> current, previous;
@@ -53,7 +46,7 @@ TEST(H263Macroblock, InterMacroblockWithoutLevelsCostsSixBits) {
 }
 
 TEST(H263Macroblock, IntraMacroblockWithoutAcCostsFiftyThreeOrFiftyEightBits) {
-    block_t fb = flat(77);
+    block_t fb = flatBlock(77);
     for (int iframe : {1, 0}) {
         Pictures p;
         iblockdata_t data;

@@ -1,0 +1,210 @@
+#include "VideoEncoder/h263_picture_simd.h"
+
+#include <immintrin.h>
+
+#define ORV_SIMD __attribute__((target("avx2")))
+
+namespace h263_simd {
+namespace {
+
+// Shuffle masks between 16 interleaved elements (three 16-byte chunks of y, u, v bytes) and three
+// 16-byte vectors of y, u and v: split[channel][chunk] takes a channel's bytes out of a chunk,
+// join[chunk][channel] puts them back (-128: no byte).
+struct Masks {
+    alignas(16) signed char split[3][3][16];
+    alignas(16) signed char join[3][3][16];
+    Masks() {
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 3; ++k)
+                for (int i = 0; i < 16; ++i) {
+                    int p = 3 * i + c; // the byte of element i, channel c
+                    split[c][k][i] = static_cast<signed char>(p / 16 == k ? p % 16 : -128);
+                    int q = 16 * k + i; // byte i of chunk k
+                    join[k][c][i] = static_cast<signed char>(q % 3 == c ? q / 3 : -128);
+                }
+    }
+};
+const Masks kMasks;
+
+ORV_SIMD inline __m128i mask(const signed char* m) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(m));
+}
+
+struct Chunks {
+    __m128i k[3];
+};
+
+ORV_SIMD inline Chunks load(const YUV* row) {
+    const __m128i* p = reinterpret_cast<const __m128i*>(row);
+    return {{_mm_loadu_si128(p), _mm_loadu_si128(p + 1), _mm_loadu_si128(p + 2)}};
+}
+
+// The bytes of one channel of 16 elements.
+ORV_SIMD inline __m128i channel(const Chunks& c, int ch) {
+    return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(c.k[0], mask(kMasks.split[ch][0])),
+                                     _mm_shuffle_epi8(c.k[1], mask(kMasks.split[ch][1]))),
+                        _mm_shuffle_epi8(c.k[2], mask(kMasks.split[ch][2])));
+}
+
+ORV_SIMD inline void store(YUV* row, __m128i y, __m128i u, __m128i v) {
+    __m128i* p = reinterpret_cast<__m128i*>(row);
+    for (int k = 0; k < 3; ++k)
+        _mm_storeu_si128(p + k, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(y, mask(kMasks.join[k][0])),
+                                                          _mm_shuffle_epi8(u, mask(kMasks.join[k][1]))),
+                                             _mm_shuffle_epi8(v, mask(kMasks.join[k][2]))));
+}
+
+ORV_SIMD inline void storeInts(int* out, __m128i bytes8) { // the low 8 bytes as 8 ints
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_cvtepu8_epi32(bytes8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_cvtepu8_epi32(_mm_srli_si128(bytes8, 4)));
+}
+
+ORV_SIMD inline __m128i loadInts(const int* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// The low 8 bits of 8 ints as 8 bytes (in the low half).
+ORV_SIMD inline __m128i lowBytes(const int* p) {
+    const __m128i low = _mm_set1_epi32(0xFF);
+    __m128i a = _mm_and_si128(loadInts(p), low), b = _mm_and_si128(loadInts(p + 4), low);
+    __m128i words = _mm_packus_epi32(a, b);
+    return _mm_packus_epi16(words, words);
+}
+
+ORV_SIMD inline int sum(__m128i sad) {
+    return _mm_cvtsi128_si32(sad) + _mm_extract_epi32(sad, 2);
+}
+
+// Sum of |a - b| over 4 ints, as a vector of partial sums.
+ORV_SIMD inline __m128i absDiff(__m128i a, __m128i b) {
+    return _mm_abs_epi32(_mm_sub_epi32(a, b));
+}
+
+ORV_SIMD inline int horizontal(__m128i v) {
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, 0x4E));
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, 0xB1));
+    return _mm_cvtsi128_si32(v);
+}
+
+// |bytes - each of 8 ints twice| summed: 16 chroma elements against the 8 entries covering them.
+ORV_SIMD inline __m128i absDiffPairs(__m128i bytes, const int* ints) {
+    __m128i lo = loadInts(ints), hi = loadInts(ints + 4);
+    __m128i s = absDiff(_mm_cvtepu8_epi32(bytes), _mm_unpacklo_epi32(lo, lo));
+    s = _mm_add_epi32(s, absDiff(_mm_cvtepu8_epi32(_mm_srli_si128(bytes, 4)), _mm_unpackhi_epi32(lo, lo)));
+    s = _mm_add_epi32(s, absDiff(_mm_cvtepu8_epi32(_mm_srli_si128(bytes, 8)), _mm_unpacklo_epi32(hi, hi)));
+    return _mm_add_epi32(s,
+                         absDiff(_mm_cvtepu8_epi32(_mm_srli_si128(bytes, 12)), _mm_unpackhi_epi32(hi, hi)));
+}
+
+// Sixteen ints of 0..255 as sixteen bytes.
+ORV_SIMD inline __m128i packBytes(const __m128i* q) {
+    return _mm_packus_epi16(_mm_packus_epi32(q[0], q[1]), _mm_packus_epi32(q[2], q[3]));
+}
+
+} // namespace
+
+bool available() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+ORV_SIMD void getregion(block_t* out, const YUV* picture, int bx, int by, int linex) {
+    const YUV* p = picture + size_t(by) * 16 * linex + bx * 16;
+    const __m128i ones = _mm_set1_epi8(1);
+    __m128i upper[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
+    for (int i = 0; i < 16; ++i) {
+        Chunks c = load(p + size_t(i) * linex);
+        __m128i y = channel(c, 0);
+        int* left = (i < 8 ? out->y1 : out->y3) + 8 * (i % 8);
+        int* right = (i < 8 ? out->y2 : out->y4) + 8 * (i % 8);
+        storeInts(left, y);
+        storeInts(right, _mm_srli_si128(y, 8));
+        // Horizontal pairs of chroma, summed with the row above on odd rows, then / 4.
+        __m128i u = _mm_maddubs_epi16(channel(c, 1), ones), v = _mm_maddubs_epi16(channel(c, 2), ones);
+        if (i % 2 == 0) {
+            upper[0] = u;
+            upper[1] = v;
+            continue;
+        }
+        __m128i su = _mm_srli_epi16(_mm_add_epi16(upper[0], u), 2),
+                sv = _mm_srli_epi16(_mm_add_epi16(upper[1], v), 2);
+        int* ou = out->u + 8 * (i / 2);
+        int* ov = out->v + 8 * (i / 2);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ou), _mm_cvtepu16_epi32(su));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ou + 4), _mm_cvtepu16_epi32(_mm_srli_si128(su, 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ov), _mm_cvtepu16_epi32(sv));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ov + 4), _mm_cvtepu16_epi32(_mm_srli_si128(sv, 8)));
+    }
+}
+
+ORV_SIMD void copyblock(int linex, YUV* dest, const block_t* b, int bx, int by) {
+    YUV* p = dest + size_t(by) * 16 * linex + bx * 16;
+    for (int i = 0; i < 16; ++i) {
+        const int* left = (i < 8 ? b->y1 : b->y3) + 8 * (i % 8);
+        const int* right = (i < 8 ? b->y2 : b->y4) + 8 * (i % 8);
+        __m128i y = _mm_unpacklo_epi64(lowBytes(left), lowBytes(right));
+        __m128i u = lowBytes(b->u + 8 * (i / 2)), v = lowBytes(b->v + 8 * (i / 2));
+        store(p + size_t(i) * linex, y, _mm_unpacklo_epi8(u, u), _mm_unpacklo_epi8(v, v));
+    }
+}
+
+ORV_SIMD int compare_pic_oldpic(int linex, const YUV* a, const YUV* b, int bx, int by) {
+    size_t at = size_t(by) * 16 * linex + bx * 16;
+    int all = 0, sumY = 0;
+    for (int i = 0; i < 16; ++i) {
+        Chunks x = load(a + at + size_t(i) * linex), y = load(b + at + size_t(i) * linex);
+        for (int k = 0; k < 3; ++k)
+            all += sum(_mm_sad_epu8(x.k[k], y.k[k]));
+        sumY += sum(_mm_sad_epu8(channel(x, 0), channel(y, 0)));
+    }
+    return sumY + (all - sumY) / 4;
+}
+
+ORV_SIMD int compareregions(int linex, const block_t* b, const YUV* picture, int bx, int by) {
+    const YUV* p = picture + size_t(by) * 16 * linex + bx * 16;
+    __m128i sy = _mm_setzero_si128(), sc = _mm_setzero_si128();
+    for (int i = 0; i < 16; ++i) {
+        Chunks c = load(p + size_t(i) * linex);
+        const int* left = (i < 8 ? b->y1 : b->y3) + 8 * (i % 8);
+        const int* right = (i < 8 ? b->y2 : b->y4) + 8 * (i % 8);
+        __m128i y = channel(c, 0);
+        __m128i l = absDiff(_mm_cvtepu8_epi32(y), loadInts(left));
+        l = _mm_add_epi32(l, absDiff(_mm_cvtepu8_epi32(_mm_srli_si128(y, 4)), loadInts(left + 4)));
+        l = _mm_add_epi32(l, absDiff(_mm_cvtepu8_epi32(_mm_srli_si128(y, 8)), loadInts(right)));
+        l = _mm_add_epi32(l, absDiff(_mm_cvtepu8_epi32(_mm_srli_si128(y, 12)), loadInts(right + 4)));
+        sy = _mm_add_epi32(sy, l);
+        sc = _mm_add_epi32(sc, absDiffPairs(channel(c, 1), b->u + 8 * (i / 2)));
+        sc = _mm_add_epi32(sc, absDiffPairs(channel(c, 2), b->v + 8 * (i / 2)));
+    }
+    return horizontal(sy) + horizontal(sc) / 4;
+}
+
+ORV_SIMD void rgb2yuvRow(YUV* dest, const unsigned char* src, int width) {
+    const __m128i cy = _mm_setr_epi16(29, 150, 76, 0, 29, 150, 76, 0);
+    const __m128i cu = _mm_setr_epi16(128, -84, -43, 0, 128, -84, -43, 0);
+    const __m128i cv = _mm_setr_epi16(-20, -107, 128, 0, -20, -107, 128, 0);
+    const __m128i half = _mm_set1_epi32(32768);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        __m128i y[4], u[4], v[4];
+        for (int k = 0; k < 4; ++k) { // four pixels, B G R unused
+            __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * (x + 4 * k)));
+            __m128i lo = _mm_cvtepu8_epi16(px), hi = _mm_cvtepu8_epi16(_mm_srli_si128(px, 8));
+            y[k] = _mm_srli_epi32(_mm_hadd_epi32(_mm_madd_epi16(lo, cy), _mm_madd_epi16(hi, cy)), 8);
+            u[k] = _mm_srli_epi32(
+                _mm_add_epi32(_mm_hadd_epi32(_mm_madd_epi16(lo, cu), _mm_madd_epi16(hi, cu)), half), 8);
+            v[k] = _mm_srli_epi32(
+                _mm_add_epi32(_mm_hadd_epi32(_mm_madd_epi16(lo, cv), _mm_madd_epi16(hi, cv)), half), 8);
+        }
+        store(dest + x, packBytes(y), packBytes(u), packBytes(v));
+    }
+    for (; x < width; ++x) {
+        const unsigned char* s = src + 4 * x;
+        int b = s[0], g = s[1], r = s[2];
+        dest[x].y = static_cast<unsigned char>((76 * r + 150 * g + 29 * b) >> 8);
+        dest[x].u = static_cast<unsigned char>((32768 - 43 * r - 84 * g + 128 * b) >> 8);
+        dest[x].v = static_cast<unsigned char>((32768 + 128 * r - 107 * g - 20 * b) >> 8);
+    }
+}
+
+} // namespace h263_simd
