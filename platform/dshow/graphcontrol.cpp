@@ -4,8 +4,11 @@
 HRESULT FilterGraph::PauseLocked() {
     if (m_state == State_Paused) return S_OK;
     if (m_state == State_Stopped) {
+        // The pins are asked outside the event lock: a filter that holds its own lock while it
+        // notifies the graph would otherwise deadlock against us.
+        std::vector<IBaseFilter*> sinks = Sinks();
         std::lock_guard<std::mutex> g(m_evLock);
-        StartEventsLocked(Sinks());
+        StartEventsLocked(std::move(sinks));
     }
     for (IBaseFilter* f : DownstreamFirst()) {
         HRESULT hr = f->Pause();
