@@ -4,8 +4,11 @@
 // pictures against the source and the sound against the tone.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AudioEncoder/AudioEncoder2.h"
@@ -37,7 +40,9 @@ struct ExportCase {
 
 // Builds the graph as the FLV export does (the host's pins joined by intelligent connect, the
 // filters of the chain directly), runs it to its end and lets the graph go, which closes the file.
-void Export(const ExportCase& c, const std::string& path) {
+// With stopAfterMs of 0 or more the graph is stopped that long after it started, samples still
+// flowing on both streams: the stop must return, and so must the graph's release.
+void Export(const ExportCase& c, const std::string& path, int stopAfterMs = -1) {
     TestGraph g;
     CComPtr<IBaseFilter> src, venc, aenc, mux, writer;
 
@@ -89,7 +94,19 @@ void Export(const ExportCase& c, const std::string& path) {
         ASSERT_EQ(g.builder->Connect(PinOf(src, PINDIR_OUTPUT, 1), PinOf(aenc, PINDIR_INPUT, 0)), S_OK);
         ASSERT_EQ(g.Join(aenc, 0, mux, 1), S_OK);
     }
-    EXPECT_EQ(g.RunToCompletion(), EC_COMPLETE);
+    if (stopAfterMs < 0) {
+        EXPECT_EQ(g.RunToCompletion(), EC_COMPLETE);
+        return;
+    }
+    ASSERT_EQ(g.control->Run(), S_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(stopAfterMs));
+    // A hung stop would hang the test program: it runs on a thread of its own and is waited for.
+    auto stopped = std::async(std::launch::async, [&g] { return g.control->Stop(); });
+    if (stopped.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << "Stop did not return while samples were flowing";
+        std::abort();
+    }
+    EXPECT_EQ(stopped.get(), S_OK);
 }
 
 ProgramResult Decode(const std::string& path, const std::vector<std::string>& output) {
@@ -161,5 +178,20 @@ INSTANTIATE_TEST_SUITE_P(Exports, FlvExport,
                          [](const testing::TestParamInfo<ExportCase>& i) {
                              return std::string(i.param.name);
                          });
+
+TEST(FlvExportStop, StoppingWhileSamplesFlowReturnsAndKeepsTheFileWhole) {
+    const ExportCase c{"long", true, 320, 240, 25, 2500, 10};
+    for (int stopAfterMs : {0, 1, 5, 20, 60}) {
+        SCOPED_TRACE(stopAfterMs);
+        TempFolder dir;
+        const std::string path = dir.file("stopped.flv");
+        Export(c, path, stopAfterMs);
+        if (HasFatalFailure()) return;
+        // What was written is a well-formed start of the file: ffmpeg reads it without a word.
+        const std::vector<uint8_t> bytes = ReadFileBytes(path);
+        ASSERT_GE(bytes.size(), 13u);
+        if (bytes.size() > 13) Decode(path, {"-f", "null"});
+    }
+}
 
 } // namespace
