@@ -57,6 +57,13 @@ bool SwfFrameAssembler::HasFrame(const SwfMuxQueues& queues) const {
     return layout.bVideo || layout.bAudio;
 }
 
+size_t SwfFrameAssembler::NextFrameLengthBound(const SwfMuxQueues& queues) const {
+    Layout layout = NextLayout(queues);
+    if (!layout.bVideo && !layout.bAudio) return 0;
+    return (layout.bVideo ? kMaxPlaceObject + queues.m_lstVideo.front().Length() : 0) +
+           (layout.bAudio ? queues.m_lstAudio.front().Length() : 0) + sizeof kShowFrame;
+}
+
 SwfFrameAssembler::FrameResult SwfFrameAssembler::BuildFrame(SwfMuxQueues& queues, uint8_t* buffer,
                                                              size_t capacity, size_t* pLength) {
     *pLength = 0;

@@ -39,6 +39,8 @@ class SwfFrameAssembler {
 
     // Whether a frame can be built from the queues now.
     bool HasFrame(const SwfMuxQueues& queues) const;
+    // At least the length of the frame BuildFrame would build now (0 when none is ready).
+    size_t NextFrameLengthBound(const SwfMuxQueues& queues) const;
     // Builds the next frame into buffer and reports its length in *pLength.
     FrameResult BuildFrame(SwfMuxQueues& queues, uint8_t* buffer, size_t capacity, size_t* pLength);
 

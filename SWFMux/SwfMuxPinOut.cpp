@@ -1,5 +1,10 @@
 #include "SWFMux/SwfMuxPinOut.h"
 
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
 #include "SWFMux/SwfMux.h"
 
 SwfMuxPinOut::SwfMuxPinOut(SwfMux* pMux, BOOL bAudioPresent)
@@ -52,6 +57,8 @@ SwfMuxPinOut::Delivery SwfMuxPinOut::DeliverFrame() {
     BYTE* pBuffer = nullptr;
     if (FAILED(pSample->GetPointer(&pBuffer))) pBuffer = nullptr;
     size_t capacity = pBuffer ? size_t(pSample->GetSize()) : 0;
+    if (capacity > 0 && m_assembler.NextFrameLengthBound(queues) > capacity)
+        return DeliverLargeFrame(pSample, capacity);
     size_t length = 0;
     if (m_assembler.BuildFrame(queues, pBuffer, capacity, &length) != SwfFrameAssembler::FrameResult::Built) {
         pSample->Release();
@@ -60,6 +67,41 @@ SwfMuxPinOut::Delivery SwfMuxPinOut::DeliverFrame() {
     pSample->SetActualDataLength(LONG(length));
     // The receiver takes over the reference and releases the sample, whatever it answers.
     pReceiver->Receive(pSample);
+    return Delivery::Delivered;
+}
+
+SwfMuxPinOut::Delivery SwfMuxPinOut::DeliverLargeFrame(IMediaSample* pSample, size_t capacity) {
+    SwfMuxQueues& queues = m_pMux->Queues();
+    std::vector<uint8_t> frame;
+    try {
+        frame.resize(m_assembler.NextFrameLengthBound(queues));
+    } catch (const std::bad_alloc&) {
+        pSample->Release();
+        return Delivery::None; // the tags stay queued
+    }
+    size_t length = 0;
+    if (m_assembler.BuildFrame(queues, frame.data(), frame.size(), &length) !=
+        SwfFrameAssembler::FrameResult::Built) {
+        pSample->Release();
+        return Delivery::Dropped;
+    }
+    IMemInputPin* pReceiver = ConnectedIMemInputPin();
+    for (size_t sent = 0; sent < length;) {
+        if (!pSample && (FAILED(GetDeliveryBuffer(&pSample, nullptr, nullptr, 0)) || !pSample))
+            return Delivery::Dropped; // the graph stopped in the middle of the frame
+        BYTE* pBuffer = nullptr;
+        if (FAILED(pSample->GetPointer(&pBuffer)) || !pBuffer || size_t(pSample->GetSize()) < capacity) {
+            pSample->Release();
+            return Delivery::Dropped;
+        }
+        const size_t piece = std::min(capacity, length - sent);
+        std::memcpy(pBuffer, frame.data() + sent, piece);
+        pSample->SetActualDataLength(LONG(piece));
+        sent += piece;
+        // The receiver takes over the reference and releases the sample, whatever it answers.
+        pReceiver->Receive(pSample);
+        pSample = nullptr;
+    }
     return Delivery::Delivered;
 }
 

@@ -37,10 +37,13 @@ class SwfMuxPinOut : public CBaseOutputPin {
   private:
     enum class Delivery {
         Delivered, // a frame went downstream
-        Dropped,   // a frame too large for the buffer left the queues unwritten
+        Dropped,   // a frame left the queues unwritten (or cut short when the graph stopped)
         None,      // no frame is ready, or no sample could be had: the queues are as they were
     };
     Delivery DeliverFrame();
+    // A frame larger than one sample, built aside and handed over in sample-sized pieces: the
+    // writer appends every sample as it is, so the file holds the frame whole.
+    Delivery DeliverLargeFrame(IMediaSample* pFirst, size_t capacity);
     void DeliverRemainingAndEndOfStream();
 
     SwfMux* m_pMux;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "VideoEncoder/FlvH263MediaType.h"
 #include "SWFMux/SwfMux.h"
+#include "VideoEncoder/FlvH263MediaType.h"
 #include "support/capture_log.h"
 #include "support/handover_sink.h"
 #include "support/sample_feeder.h"
@@ -441,17 +441,26 @@ TEST(SwfMuxFilter, WithoutASampleToFillTheTagsWaitForTheNextDelivery) {
     EXPECT_EQ(summarize(got[1].data).picture, MuxRig::pictureBytes(1));
 }
 
-TEST(SwfMuxFilter, AFrameLargerThanTheOutputBufferIsDroppedAndTheNextGoesOn) {
+TEST(SwfMuxFilter, AFrameLargerThanTheOutputBufferGoesOutWholeInPieces) {
     MuxRig rig(FALSE);
     SampleFeeder big(3 * 1024 * 1024, 1);
     CComQIPtr<IMemInputPin> video(rig.video);
-    EXPECT_EQ(video->Receive(big.Make(Bytes(SwfMuxPinOut::kBufferSize, 0x5A))), S_OK);
-    EXPECT_TRUE(rig.sink->Samples().empty());
-    rig.Picture(1); // waits for the output's one sample: the dropped frame gave it back
+    // A dropped picture would spoil every picture predicted from it.
+    const Bytes picture(SwfMuxPinOut::kBufferSize, 0x5A);
+    EXPECT_EQ(video->Receive(big.Make(picture)), S_OK);
     std::vector<HandOverSink::Received> got = rig.sink->Samples();
-    ASSERT_EQ(got.size(), 1u);
-    FrameSummary f = summarize(got[0].data);
-    EXPECT_EQ(f.picture, MuxRig::pictureBytes(1));
-    EXPECT_EQ(f.frameNum, 1);
-    EXPECT_EQ(f.ratio, 1) << "the dropped frame keeps its number";
+    ASSERT_EQ(got.size(), 2u) << "one frame over two samples";
+    EXPECT_EQ(got[0].data.size(), size_t(SwfMuxPinOut::kBufferSize));
+    Bytes frame = got[0].data;
+    frame.insert(frame.end(), got[1].data.begin(), got[1].data.end());
+    FrameSummary first = summarize(frame);
+    EXPECT_EQ(first.picture, picture);
+    EXPECT_EQ(first.frameNum, 0);
+    rig.Picture(1); // the pieces gave the output's one sample back
+    got = rig.sink->Samples();
+    ASSERT_EQ(got.size(), 3u);
+    FrameSummary second = summarize(got[2].data);
+    EXPECT_EQ(second.picture, MuxRig::pictureBytes(1));
+    EXPECT_EQ(second.frameNum, 1);
+    EXPECT_EQ(second.ratio, 1);
 }
