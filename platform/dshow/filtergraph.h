@@ -6,7 +6,8 @@
 // Events: filters report through IMediaEventSink from any thread. EC_COMPLETE reaches the
 // application (with S_OK and 0) once every sink of the graph has sent it, a sink being a filter
 // with a connected input and no connected output when the graph started; EC_USERABORT,
-// EC_ERRORABORT and every other code reach it at once. WaitForCompletion answers the first of
+// EC_ERRORABORT and every other code reach it at once (EC_ERRORABORT once a run: a second abort
+// after the graph has aborted is dropped). WaitForCompletion answers the first of
 // EC_COMPLETE, EC_USERABORT and EC_ERRORABORT since the graph last left the stopped state.
 //
 // Seeking: the graph's IMediaSeeking asks the sinks (whose renderer bases pass the question

@@ -41,6 +41,9 @@ void FilterGraph::CompleteLocked(LONG code) {
 
 HRESULT FilterGraph::Notify(LONG EventCode, LONG_PTR EventParam1, LONG_PTR EventParam2) {
     std::lock_guard<std::mutex> g(m_evLock);
+    // One failure is reported per run: a filter that fails a sample and the source whose delivery
+    // it refused would otherwise both report the same abort.
+    if (EventCode == EC_ERRORABORT && m_bCompleted && m_completionCode == EC_ERRORABORT) return S_OK;
     if (EventCode == EC_COMPLETE && m_bDefaultComplete && !m_sinks.empty()) {
         // The graph is complete when its last sink is.
         auto* filter = reinterpret_cast<IBaseFilter*>(EventParam2);

@@ -175,8 +175,15 @@ HRESULT CSourceStream::DoBufferProcessingLoop() {
             if (hr == S_OK) {
                 hr = Deliver(pSample);
                 pSample->Release();
-                // Downstream refused the sample (stopped, flushing, failed): stop pushing.
-                if (hr != S_OK) return S_OK;
+                // Downstream refused the sample (stopped, flushing, failed): stop pushing. A
+                // failure while the graph runs would otherwise leave the graph waiting forever
+                // for an end that never comes, so it aborts the graph.
+                if (hr != S_OK) {
+                    if (FAILED(hr) && hr != VFW_E_WRONG_STATE && hr != VFW_E_NOT_CONNECTED &&
+                        hr != VFW_E_SAMPLE_REJECTED_EOS && !CheckRequest(&com))
+                        m_pFilter->NotifyEvent(EC_ERRORABORT, hr, 0);
+                    return S_OK;
+                }
             } else if (hr == S_FALSE) {
                 pSample->Release();
                 DeliverEndOfStream();

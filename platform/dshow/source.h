@@ -5,7 +5,8 @@
 // commits its allocator and starts its thread, which calls OnThreadCreate and then loops:
 //
 //   - take an empty sample (GetDeliveryBuffer; on failure wait 1 ms and try again),
-//   - FillBuffer: S_OK delivers the sample (a delivery that is not S_OK ends the loop); S_FALSE
+//   - FillBuffer: S_OK delivers the sample (a delivery that is not S_OK ends the loop, and one
+//     that fails while the graph runs raises EC_ERRORABORT with its code); S_FALSE
 //     delivers end of stream and ends the loop; a failure delivers end of stream, raises
 //     EC_ERRORABORT with it and ends the loop,
 //

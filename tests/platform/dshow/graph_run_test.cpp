@@ -183,7 +183,7 @@ TEST(GraphRun, TransformDroppingSamplesDeliversNothingAndRaisesQualityChangeOnce
     EXPECT_EQ(count(g.DrainEvents(), EC_QUALITY_CHANGE), 1u);
 }
 
-TEST(GraphRun, TransformFailureGoesUpstreamAndStopsTheSender) {
+TEST(GraphRun, TransformFailureGoesUpstreamStopsTheSenderAndAbortsTheGraph) {
     Graph g;
     TestStreamConfig endless;
     endless.sampleCount = -1;
@@ -194,9 +194,10 @@ TEST(GraphRun, TransformFailureGoesUpstreamAndStopsTheSender) {
     g.Chain(src, xform, sink);
 
     ASSERT_EQ(g.control->Run(), S_OK);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
-    while (source->Stream(0)->DeliverResults().size() < 3 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Without an abort the graph would wait forever for an end of stream that never comes.
+    LONG code = 0;
+    ASSERT_EQ(g.events->WaitForCompletion(kWait, &code), S_OK);
+    EXPECT_EQ(code, EC_ERRORABORT);
     g.control->Stop();
     EXPECT_EQ(source->Stream(0)->DeliverResults(), (std::vector<HRESULT>{S_OK, S_OK, E_FAIL}));
     EXPECT_EQ(source->Stream(0)->Filled(), 3);
