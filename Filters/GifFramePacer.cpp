@@ -8,10 +8,14 @@ bool GifFramePacer::SetFps(int fps) {
     return true;
 }
 
-bool GifFramePacer::Take(int64_t end) {
+bool GifFramePacer::Due(int64_t end) const {
     // Held at the type's limit rather than wrapping for end times near it.
     const int64_t due = m_lastEnd > INT64_MAX - m_duration ? INT64_MAX : m_lastEnd + m_duration;
-    if (end < due) return false;
+    return end >= due;
+}
+
+bool GifFramePacer::Take(int64_t end) {
+    if (!Due(end)) return false;
     m_lastEnd = end;
     return true;
 }

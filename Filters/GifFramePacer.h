@@ -15,7 +15,9 @@ class GifFramePacer {
     int DelayMs() const { return int(m_duration / 10000); }
     int64_t LastFrameEnd() const { return m_lastEnd; }
 
-    // Whether a frame that ends at end is taken; a taken frame becomes the last one.
+    // Whether a frame that ends at end is due.
+    bool Due(int64_t end) const;
+    // Due, and a taken frame becomes the last one.
     bool Take(int64_t end);
 
   private:
