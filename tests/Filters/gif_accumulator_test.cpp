@@ -13,39 +13,20 @@
 #include "Filters/GifAccumulator.h"
 #include "Filters/GifFixedPalette.h"
 #include "mfc/cstring.h"
+#include "support/scoped_tmpdir.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Points the temporary folder at a private one for the test.
 class GifAccumulatorTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const char* old = std::getenv("TMPDIR");
-        m_hadTmp = old != nullptr;
-        if (old) m_oldTmp = old;
-        setenv("TMPDIR", m_tmp.path().c_str(), 1);
-    }
-    void TearDown() override {
-        if (m_hadTmp)
-            setenv("TMPDIR", m_oldTmp.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
-    std::vector<std::string> TempNames() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(m_tmp.path()))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> TempNames() const { return m_tmp.Names(); }
     std::string Utf8(const std::wstring& w) const { return CStringW(w.c_str()).ToUtf8(); }
 
-    TempFolder m_tmp, m_out;
-    bool m_hadTmp = false;
-    std::string m_oldTmp;
+    TempFolder m_out; // made before the temporary folder moves, so not inside it
+    ScopedTmpDir m_tmp;
 };
 
 std::vector<BYTE> Indices(int w, int h, BYTE base) {
@@ -121,7 +102,7 @@ TEST_F(GifAccumulatorTest, NeverWritesThroughAFileOrLinkAlreadyThere) {
     GifAccumulator acc;
     ASSERT_EQ(acc.Begin(2, 2), S_OK);
     const std::string stem = Utf8(acc.Stem());
-    const std::string planted = m_tmp.file(stem + "1.gif"), target = m_out.file("victim");
+    const std::string planted = m_tmp.path() + "/" + stem + "1.gif", target = m_out.file("victim");
     { std::ofstream(target) << "keep"; }
     ASSERT_EQ(symlink(target.c_str(), planted.c_str()), 0);
     std::vector<BYTE> idx = Indices(2, 2, 0);

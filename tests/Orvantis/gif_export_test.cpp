@@ -11,65 +11,21 @@
 #include "orvantis/orvantis.h"
 #include "support/capture_log.h"
 #include "support/gif_reader.h"
+#include "support/host_graph.h"
 #include "support/scoped_tmpdir.h"
 #include "support/test_filters.h"
 
 namespace {
 
-struct Host {
-    CComPtr<IGraphBuilder> graph;
-    CComPtr<IBaseFilter> source;
-    CComPtr<IPin> videoPin, audioPin;
-
-    // A 32x32 RGB32 video pin (or one that offers sound only) of 10 samples of 0.4 s, and a PCM
-    // pin when asked.
-    explicit Host(bool withAudio, bool videoIsSound = false) {
-        graph.CoCreateInstance(CLSID_FilterGraph);
-        std::vector<TestStreamConfig> streams(1);
-        streams[0].mediaType = videoIsSound ? PcmType(44100, 2) : VideoType(MEDIASUBTYPE_RGB32, 32, 32, 32);
-        if (withAudio) {
-            streams.emplace_back();
-            streams[1].mediaType = PcmType(44100, 2);
-        }
-        TestSource::Create(streams, &source);
-        graph->AddFilter(source, L"Host Source");
-        videoPin = PinOf(source, PINDIR_OUTPUT, 0);
-        if (withAudio) audioPin = PinOf(source, PINDIR_OUTPUT, 1);
-    }
-    std::vector<std::wstring> FilterNames() {
-        std::vector<std::wstring> names;
-        CComPtr<IEnumFilters> e;
-        graph->EnumFilters(&e);
-        for (CComPtr<IBaseFilter> f; e->Next(1, &f, nullptr) == S_OK; f.Release()) {
-            FILTER_INFO info;
-            f->QueryFilterInfo(&info);
-            if (info.pGraph) info.pGraph->Release();
-            names.push_back(info.achName);
-        }
-        return names;
-    }
-    // The name of the filter the pin is joined to, empty when it is not joined.
-    std::wstring JoinedTo(IPin* out) {
-        CComPtr<IPin> in;
-        if (!out || FAILED(out->ConnectedTo(&in))) return L"";
-        PIN_INFO info;
-        in->QueryPinInfo(&info);
-        FILTER_INFO fi;
-        info.pFilter->QueryFilterInfo(&fi);
-        if (fi.pGraph) fi.pGraph->Release();
-        info.pFilter->Release();
-        return fi.achName;
-    }
-    LONG Run() {
-        CComQIPtr<IMediaControl> control(graph);
-        CComQIPtr<IMediaEventEx> events(graph);
-        control->Run();
-        LONG code = 0;
-        events->WaitForCompletion(60000, &code);
-        control->Stop();
-        return code;
-    }
-};
+// The name of the filter the pin is joined to, empty when it is not joined.
+std::wstring JoinedTo(IPin* out) {
+    CComPtr<IBaseFilter> f = DownstreamOf(out);
+    if (!f) return L"";
+    FILTER_INFO info;
+    f->QueryFilterInfo(&info);
+    if (info.pGraph) info.pGraph->Release();
+    return info.achName;
+}
 
 ExportSettings Settings(const std::string& file) {
     ExportSettings s{};
@@ -81,7 +37,7 @@ ExportSettings Settings(const std::string& file) {
     return s;
 }
 
-HRESULT Render(ExportSettings& s, Host& host) {
+HRESULT Render(ExportSettings& s, HostGraph& host) {
     COrvant* e = QV_CreateExportObject(&s);
     if (!e) return E_FAIL;
     HRESULT hr = e->RenderPins(host.graph, host.videoPin, host.audioPin);
@@ -100,15 +56,15 @@ TEST(GifExport, ChainAndNamesWithAndWithoutSound) {
     for (bool withAudio : {false, true}) {
         TempFolder dir;
         ScopedTmpDir tmp;
-        Host host(withAudio);
+        HostGraph host(withAudio);
         ExportSettings s = Settings(dir.file("x.gif"));
         ScopedCaptureLog capture;
         ASSERT_EQ(Render(s, host), S_OK);
         std::vector<std::wstring> expected{L"Host Source", L"Gif Writter Filter"};
         if (withAudio) expected.push_back(L"Null Render");
         EXPECT_EQ(host.FilterNames(), expected);
-        EXPECT_EQ(host.JoinedTo(host.videoPin), L"Gif Writter Filter");
-        EXPECT_EQ(host.JoinedTo(host.audioPin), withAudio ? L"Null Render" : L"");
+        EXPECT_EQ(JoinedTo(host.videoPin), L"Gif Writter Filter");
+        EXPECT_EQ(JoinedTo(host.audioPin), withAudio ? L"Null Render" : L"");
         // The object writes no trace of its own.
         EXPECT_EQ(capture.log.entries().size(), 1u); // the factory's begin trace
         // The writer got the path, the rate and the size: 3 frames of 16 x 8 taken at 12 per second
@@ -131,7 +87,7 @@ TEST(GifExport, APathOf259CharactersReachesTheWriterWhole) {
     std::string path = dir.path() + "/";
     path += std::string(259 - 4 - path.size(), 'g') + ".gif";
     ASSERT_EQ(path.size(), 259u);
-    Host host(false);
+    HostGraph host(false);
     ExportSettings s = Settings(path);
     ASSERT_EQ(Render(s, host), S_OK);
     EXPECT_EQ(host.Run(), EC_COMPLETE);
@@ -153,7 +109,7 @@ TEST(GifExport, RefusedBeforeTheGraphIsTouched) {
          L"In COrvant_GIF::RenderPins: m_pspd->m_nOutFps > 0"},
     };
     for (const Case& c : cases) {
-        Host host(true);
+        HostGraph host(true);
         ExportSettings s = Settings(c.file);
         s.m_nOutFps = c.fps;
         ScopedCaptureLog capture;
@@ -171,7 +127,7 @@ TEST(GifExport, RefusedBeforeTheGraphIsTouched) {
 
 TEST(GifExport, AFailedJoinLeavesTheWriterAndLogsTheStep) {
     TempFolder dir;
-    Host host(false, true);
+    HostGraph host(false, true);
     ExportSettings s = Settings(dir.file("x.gif"));
     ScopedCaptureLog capture;
     const HRESULT hr = Render(s, host);
@@ -197,12 +153,12 @@ TEST(GifExport, NoNullRendererFailsOnlyWithSound) {
     CoUnregisterClass(CLSID_NullRenderer);
     for (bool withAudio : {true, false}) {
         TempFolder dir;
-        Host host(withAudio);
+        HostGraph host(withAudio);
         ExportSettings s = Settings(dir.file("x.gif"));
         ScopedCaptureLog capture;
         EXPECT_EQ(Render(s, host), withAudio ? E_UNEXPECTED : S_OK);
         EXPECT_EQ(host.FilterNames(), (std::vector<std::wstring>{L"Host Source", L"Gif Writter Filter"}));
-        EXPECT_EQ(host.JoinedTo(host.videoPin), L"Gif Writter Filter");
+        EXPECT_EQ(JoinedTo(host.videoPin), L"Gif Writter Filter");
         EXPECT_EQ(Errors(capture.log).size(), withAudio ? 1u : 0u);
     }
     CoRegisterClass(CLSID_NullRenderer, CreateNullRenderer);
