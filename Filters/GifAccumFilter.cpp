@@ -88,6 +88,8 @@ HRESULT GifAccumFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
 
 HRESULT GifAccumFilter::CheckMediaType(const CMediaType* pmt) {
     if (!pmt) return E_POINTER;
+    // A type that changes while frames arrive must not change the sizes under Receive.
+    CAutoLock lock(&m_csSettings);
     if (pmt->majortype != MEDIATYPE_Video || pmt->subtype != MEDIASUBTYPE_RGB32) return E_INVALIDARG;
     const FormatLayout* layout = nullptr;
     for (const FormatLayout& f : kFormats)

@@ -32,6 +32,19 @@ void ChoosePalette(const uint32_t*& palette, int& count) {
     }
 }
 
+// The nearest entry of the frame's palette: the fixed palette's by its structure, any other by
+// a scan of its entries. Both give the same index.
+struct Nearest {
+    const uint32_t* palette;
+    int count;
+    bool fixed;
+    Nearest(const uint32_t* p, int n)
+        : palette(p), count(n), fixed(n == kGifFixedPaletteCount && std::equal(p, p + n, GifFixedPalette)) {}
+    int operator()(uint32_t colour) const {
+        return fixed ? FindNearestFixedEntry(colour) : FindNearestPaletteEntry(colour, palette, count);
+    }
+};
+
 // The four neighbours that receive a share of a pixel's error, with their weights over 16.
 struct Share {
     int dx, dy, weight;
@@ -45,11 +58,12 @@ bool HasNeighbour(const Share& s, int x, int y, int width, int height) {
 
 int DitherInPlace(uint8_t* work, int width, int height, int bytesPerPixel, int stride,
                   std::vector<uint8_t>& indices, int rowLength, const uint32_t* palette, int count) {
+    const Nearest nearest(palette, count);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             uint8_t* px = work + size_t(y) * stride + size_t(x) * bytesPerPixel;
             const uint32_t colour = uint32_t(px[2]) << 16 | uint32_t(px[1]) << 8 | px[0];
-            const int index = FindNearestPaletteEntry(colour, palette, count);
+            const int index = nearest(colour);
             indices[size_t(y) * rowLength + x] = uint8_t(index);
             const uint32_t chosen = palette[index];
             const int eb = Blue(chosen) - px[0], eg = Green(chosen) - px[1], er = Red(chosen) - px[2];
@@ -85,6 +99,26 @@ int FindNearestPaletteEntry(uint32_t color, const uint32_t* palette, int count) 
     return best;
 }
 
+int FindNearestFixedEntry(uint32_t color) {
+    const int r = Red(color), g = Green(color), b = Blue(color);
+    // The cube's distance is a sum over the channels, so its nearest entry is the nearest level
+    // of each channel; levels lie 51 apart, so no value is halfway between two.
+    const int lr = (r + 25) / 51, lg = (g + 25) / 51, lb = (b + 25) / 51;
+    const int cr = r - 51 * lr, cg = g - 51 * lg, cb = b - 51 * lb;
+    int best = 36 * lr + 6 * lg + lb;
+    int bestDistance = cr * cr + cg * cg + cb * cb;
+    // A grey, after every cube entry in the table, wins only when strictly closer.
+    for (int k = 1; k <= 18; ++k) {
+        const int v = k * 255 / 19;
+        const int d = (r - v) * (r - v) + (g - v) * (g - v) + (b - v) * (b - v);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = 215 + k;
+        }
+    }
+    return best;
+}
+
 int DitherToPalette(uint8_t* pixels, int width, int height, int bytesPerPixel, int stride,
                     std::vector<uint8_t>& indices, int rowLength, bool isWorkingCopy, const uint32_t* palette,
                     int count) {
@@ -115,6 +149,7 @@ int DitherToPaletteHQ(const uint8_t* pixels, int width, int height, int bytesPer
     if (!Walkable(pixels, width, height, bytesPerPixel, stride, rowLength)) return -1;
     ChoosePalette(palette, count);
     indices.assign(size_t(height) * rowLength, 0);
+    const Nearest nearest(palette, count);
     // Blue, green, red per pixel.
     std::vector<int16_t> acc(size_t(width) * height * 3, 0);
     for (int y = 0; y < height; ++y) {
@@ -124,7 +159,7 @@ int DitherToPaletteHQ(const uint8_t* pixels, int width, int height, int bytesPer
             for (int c = 0; c < 3; ++c)
                 a[c] = Clamp(a[c] / 16 + px[c]);
             const uint32_t colour = uint32_t(a[2]) << 16 | uint32_t(a[1]) << 8 | uint32_t(a[0]);
-            const int index = FindNearestPaletteEntry(colour, palette, count);
+            const int index = nearest(colour);
             indices[size_t(y) * rowLength + x] = uint8_t(index);
             const uint32_t chosen = palette[index];
             const int eb = Blue(chosen) - a[0], eg = Green(chosen) - a[1], er = Red(chosen) - a[2];

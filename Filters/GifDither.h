@@ -13,6 +13,10 @@ int ColorDistanceSq(uint32_t a, uint32_t b);
 // The entry closest to color; the lowest index among equal distances; 0 for a count below 2.
 int FindNearestPaletteEntry(uint32_t color, const uint32_t* palette, int count);
 
+// The same answer as FindNearestPaletteEntry over GifFixedPalette, from the palette's structure
+// (the nearest level of each channel, then the greys) rather than a scan of its 234 entries.
+int FindNearestFixedEntry(uint32_t color);
+
 // Quality 0: the error is spread at once into an 8-bit working copy, clamped after each share.
 // isWorkingCopy false copies the frame first, so the caller's pixels stay as they are; true
 // works on (and changes) them. A null palette (or a count below 1) means GifFixedPalette.

@@ -135,3 +135,23 @@ TEST(GifDither, SizesItCannotWalkGiveNoIndices) {
 }
 
 } // namespace
+
+namespace {
+
+// The structural search over the fixed palette agrees with the scan, ties included.
+TEST(GifDither, FixedPaletteSearchAgreesWithTheScan) {
+    std::vector<uint32_t> colours = {0x808080, 0x343434, 0x7F0000, 0x0D0D0D,
+                                     0x191919, 0x1A1A1A, 0x1A1A19, 0x8C8C8C};
+    for (int r = 0; r < 256; r += 5)
+        for (int g = 0; g < 256; g += 5)
+            for (int b = 0; b < 256; b += 5)
+                colours.push_back(uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b));
+    for (int v = 0; v < 256; ++v)
+        colours.push_back(uint32_t(v) * 0x010101u); // every grey
+    for (uint32_t c : colours)
+        ASSERT_EQ(FindNearestFixedEntry(c),
+                  FindNearestPaletteEntry(c, GifFixedPalette, kGifFixedPaletteCount))
+            << std::hex << c;
+}
+
+} // namespace
