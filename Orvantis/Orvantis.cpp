@@ -2,6 +2,7 @@
 #include <new>
 
 #include "Orvantis/COrvant_FLV.h"
+#include "Orvantis/COrvant_GIF.h"
 #include "Orvantis/COrvant_SWF.h"
 #include "Orvantis/ExportObject.h"
 
@@ -14,6 +15,8 @@ COrvant* NewExportObject(ExportSettings* pspd) {
         return new (std::nothrow) COrvant_FLV(pspd);
     case ORVANTIS_EXPORT_SWF:
         return new (std::nothrow) COrvant_SWF(pspd);
+    case ORVANTIS_EXPORT_GIF:
+        return new (std::nothrow) COrvant_GIF(pspd);
     default:
         // Types whose chains are not built yet make no object.
         return nullptr;

@@ -34,7 +34,7 @@ TEST(ExportFactory, UnknownTypesWriteBeginAndEnd) {
 }
 
 TEST(ExportFactory, BuiltTypesMakeAnObjectWithOnlyTheBeginTrace) {
-    for (LONG type : {ORVANTIS_EXPORT_FLV, ORVANTIS_EXPORT_SWF}) {
+    for (LONG type : {ORVANTIS_EXPORT_FLV, ORVANTIS_EXPORT_SWF, ORVANTIS_EXPORT_GIF}) {
         ScopedCaptureLog capture;
         ExportSettings s{};
         s.m_nExportType = type;

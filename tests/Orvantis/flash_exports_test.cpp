@@ -8,51 +8,11 @@
 #include "Filters/SwfWriter.h"
 #include "orvantis/orvantis.h"
 #include "support/capture_log.h"
+#include "support/host_graph.h"
 #include "support/temp_folder.h"
 #include "support/test_filters.h"
 
 namespace {
-
-struct HostGraph {
-    CComPtr<IGraphBuilder> graph;
-    CComPtr<IBaseFilter> source;
-    CComPtr<IPin> videoPin, audioPin;
-
-    // A host source with a 32x32 RGB32 video pin and, when asked, a PCM audio pin; or a video
-    // pin that offers sound only (no converter makes video of it).
-    explicit HostGraph(bool withAudio, bool videoIsSound = false) {
-        graph.CoCreateInstance(CLSID_FilterGraph);
-        std::vector<TestStreamConfig> streams(1);
-        streams[0].mediaType = videoIsSound ? PcmType(44100, 2) : VideoType(MEDIASUBTYPE_RGB32, 32, 32, 32);
-        if (withAudio) {
-            streams.emplace_back();
-            streams[1].mediaType = PcmType(44100, 2);
-        }
-        TestSource::Create(streams, &source);
-        graph->AddFilter(source, L"Host Source");
-        videoPin = PinOf(source, PINDIR_OUTPUT, 0);
-        if (withAudio) audioPin = PinOf(source, PINDIR_OUTPUT, 1);
-    }
-
-    std::vector<std::wstring> FilterNames() {
-        std::vector<std::wstring> names;
-        CComPtr<IEnumFilters> e;
-        graph->EnumFilters(&e);
-        for (CComPtr<IBaseFilter> f; e->Next(1, &f, nullptr) == S_OK; f.Release()) {
-            FILTER_INFO info;
-            f->QueryFilterInfo(&info);
-            if (info.pGraph) info.pGraph->Release();
-            names.push_back(info.achName);
-        }
-        return names;
-    }
-
-    CComPtr<IBaseFilter> Find(const wchar_t* name) {
-        CComPtr<IBaseFilter> f;
-        graph->FindFilterByName(name, &f);
-        return f;
-    }
-};
 
 ExportSettings Settings(LONG type, const std::string& file) {
     ExportSettings s{};
@@ -68,17 +28,6 @@ ExportSettings Settings(LONG type, const std::string& file) {
     s.m_nACompression = 11;
     s.m_clrBackground = RGB(255, 255, 255);
     return s;
-}
-
-// The filter whose input pin the given output pin is connected to.
-CComPtr<IBaseFilter> DownstreamOf(IPin* out) {
-    CComPtr<IPin> in;
-    if (!out || FAILED(out->ConnectedTo(&in))) return nullptr;
-    PIN_INFO info;
-    in->QueryPinInfo(&info);
-    CComPtr<IBaseFilter> f;
-    f.Attach(info.pFilter);
-    return f;
 }
 
 HRESULT Render(ExportSettings& s, HostGraph& host) {
@@ -106,10 +55,12 @@ TEST(FlashExports, ChainsAndNamesWithAndWithoutSound) {
         std::vector<std::wstring> names;
     } cases[] = {
         {ORVANTIS_EXPORT_FLV, false, {L"Host Source", L"Video FLV Encoder", L"Muxer", L"FLV Writter"}},
-        {ORVANTIS_EXPORT_FLV, true,
+        {ORVANTIS_EXPORT_FLV,
+         true,
          {L"Host Source", L"Video FLV Encoder", L"Muxer", L"FLV Writter", L"Audio FLV Encoder"}},
         {ORVANTIS_EXPORT_SWF, false, {L"Host Source", L"Video SWF Encoder", L"Muxer", L"SWF Writter"}},
-        {ORVANTIS_EXPORT_SWF, true,
+        {ORVANTIS_EXPORT_SWF,
+         true,
          {L"Host Source", L"Video SWF Encoder", L"Muxer", L"SWF Writter", L"Audio SWF Encoder"}},
     };
     for (const Case& c : cases) {
@@ -138,9 +89,9 @@ TEST(FlashExports, ChainsAndNamesWithAndWithoutSound) {
         }
         if (!flv) {
             EXPECT_EQ(static_cast<SwfWriter*>(writer.p)->FrameCount(), 120);
-            EXPECT_EQ(Texts(capture.log), (std::vector<std::wstring>{L"QV_CreateExportObject Beg",
-                                                                     L"COrvant_SWF::RenderPins Beg",
-                                                                     L"COrvant_SWF::RenderPins End"}));
+            EXPECT_EQ(Texts(capture.log),
+                      (std::vector<std::wstring>{L"QV_CreateExportObject Beg", L"COrvant_SWF::RenderPins Beg",
+                                                 L"COrvant_SWF::RenderPins End"}));
         } else {
             EXPECT_EQ(Texts(capture.log), std::vector<std::wstring>{L"QV_CreateExportObject Beg"});
         }
@@ -152,7 +103,8 @@ TEST(FlashExports, SwfFrameCountIsAnUnsigned32BitProductTruncated) {
         DWORD ms;
         LONG fps;
         int frames;
-    } cases[] = {{10000, 12, 120}, {999, 1, 0}, {1500, 15, 22}, {0xFFFFFFFFu, 2, int((0xFFFFFFFFu * 2u) / 1000u)}};
+    } cases[] = {
+        {10000, 12, 120}, {999, 1, 0}, {1500, 15, 22}, {0xFFFFFFFFu, 2, int((0xFFFFFFFFu * 2u) / 1000u)}};
     for (const Case& c : cases) {
         TempFolder dir;
         HostGraph host(false);
@@ -206,7 +158,8 @@ TEST(FlashExports, FailedThirdStepLeavesTheEncoderAndLogsTheStep) {
         EXPECT_EQ(errors[0].file, ".\\Orvantis.cpp");
         EXPECT_GT(errors[0].line, 0);
         if (c.type == ORVANTIS_EXPORT_SWF) {
-            for (const LogEntry& e : capture.log.entries()) EXPECT_NE(e.text, L"COrvant_SWF::RenderPins End");
+            for (const LogEntry& e : capture.log.entries())
+                EXPECT_NE(e.text, L"COrvant_SWF::RenderPins End");
         }
     }
 }
@@ -218,14 +171,18 @@ TEST(FlashExports, AnUncreatableFileFailsAtTheWriterStep) {
         const char* writerError;
         std::vector<std::wstring> left;
     } cases[] = {
-        {ORVANTIS_EXPORT_FLV, L"In COrvant_FLV::RenderPins: CreateFlvWriter( m_pspd->m_strOutFileName, ( NULL != "
-                              L"pAudioPin ) , (LPVOID *)&pWritter)\r\nHRESULT: 0x",
-         "Can't create FLV file", {L"Host Source", L"Video FLV Encoder", L"Muxer"}},
-        {ORVANTIS_EXPORT_SWF, L"In COrvant_SWF::RenderPins: CreateSwfWriter(m_pspd->m_strOutFileName, "
-                              L"m_pspd->m_bCompress, m_pspd->m_nOutX, m_pspd->m_nOutY, m_pspd->m_nOutFps, "
-                              L"m_pspd->m_clrBackground, m_pspd->m_dwOutDuration * m_pspd->m_nOutFps / 1000, "
-                              L"(LPVOID *)&pWritter, bAudioPresent, 44100, true, 44100)\r\nHRESULT: 0x",
-         "Can't create Swf file", {L"Host Source", L"Video SWF Encoder", L"Muxer"}},
+        {ORVANTIS_EXPORT_FLV,
+         L"In COrvant_FLV::RenderPins: CreateFlvWriter( m_pspd->m_strOutFileName, ( NULL != "
+         L"pAudioPin ) , (LPVOID *)&pWritter)\r\nHRESULT: 0x",
+         "Can't create FLV file",
+         {L"Host Source", L"Video FLV Encoder", L"Muxer"}},
+        {ORVANTIS_EXPORT_SWF,
+         L"In COrvant_SWF::RenderPins: CreateSwfWriter(m_pspd->m_strOutFileName, "
+         L"m_pspd->m_bCompress, m_pspd->m_nOutX, m_pspd->m_nOutY, m_pspd->m_nOutFps, "
+         L"m_pspd->m_clrBackground, m_pspd->m_dwOutDuration * m_pspd->m_nOutFps / 1000, "
+         L"(LPVOID *)&pWritter, bAudioPresent, 44100, true, 44100)\r\nHRESULT: 0x",
+         "Can't create Swf file",
+         {L"Host Source", L"Video SWF Encoder", L"Muxer"}},
     };
     for (const Case& c : cases) {
         TempFolder dir;

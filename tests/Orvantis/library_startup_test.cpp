@@ -13,18 +13,20 @@
 #include <vector>
 
 #include "lifecycle/lifecycle.h"
+#include "mfc/cstring.h"
 #include "orvantis/orvantis.h"
 #include "velisk/velisk.h"
-#include "mfc/cstring.h"
 #include "win32/messagebox.h"
 
 namespace {
 
 FILE* g_events = nullptr;
-void recordEvent(const char* e) { std::fprintf(g_events, "%s\n", e); }
+void recordEvent(const char* e) {
+    std::fprintf(g_events, "%s\n", e);
+}
 void recordBox(const WCHAR* text, const WCHAR* caption, UINT type) {
-    std::fprintf(g_events, "box:%s|%s|%u\n", CStringW(caption).ToUtf8().c_str(), CStringW(text).ToUtf8().c_str(),
-                 type);
+    std::fprintf(g_events, "box:%s|%s|%u\n", CStringW(caption).ToUtf8().c_str(),
+                 CStringW(text).ToUtf8().c_str(), type);
 }
 
 // The host's own log, attached through QV_AttachExternalLog.
@@ -40,7 +42,8 @@ struct HostLog : ILog {
 std::vector<std::string> lines(const std::string& path) {
     std::ifstream in(path);
     std::vector<std::string> out;
-    for (std::string l; std::getline(in, l);) out.push_back(l);
+    for (std::string l; std::getline(in, l);)
+        out.push_back(l);
     return out;
 }
 
@@ -101,11 +104,15 @@ TEST(LibraryStartup, LoadsAndUnloadsInOrderWithOneLog) {
     LoadResult r = loadAndUnload(false);
     ASSERT_TRUE(WIFEXITED(r.status));
     ASSERT_EQ(WEXITSTATUS(r.status), 0);
-    const std::vector<std::string> expected = {
-        "AfxModuleState+", "CAtlBaseModule+", "CWinApp+",        "CAtlWinModule+", "Velisk_Create",
-        "InitInstance",    "loaded",          "attach:ok",       "host:0:QV_CreateExportObject Beg",
-        "ExitInstance",    "ILog::Release",  "CAtlWinModule-",
-        "CWinApp-",        "CAtlBaseModule-", "AfxModuleState-", "unloaded"};
+    const std::vector<std::string> expected = {"AfxModuleState+", "CAtlBaseModule+",
+                                               "CWinApp+",        "CAtlWinModule+",
+                                               "Velisk_Create",   "GifFixedPalette+",
+                                               "InitInstance",    "loaded",
+                                               "attach:ok",       "host:0:QV_CreateExportObject Beg",
+                                               "ExitInstance",    "GifFixedPalette-",
+                                               "ILog::Release",   "CAtlWinModule-",
+                                               "CWinApp-",        "CAtlBaseModule-",
+                                               "AfxModuleState-", "unloaded"};
     EXPECT_EQ(r.events, expected);
     EXPECT_EQ(r.stderrText.find("Unable to create log"), std::string::npos);
     ASSERT_EQ(r.log.size(), 1u);
@@ -126,7 +133,8 @@ TEST(LibraryStartup, FailedLogShowsBoxOnceAndStillLoads) {
         }
     EXPECT_EQ(boxes, 1);
     // No log object: nothing is released at unload.
-    for (const std::string& e : r.events) EXPECT_NE(e, "ILog::Release");
+    for (const std::string& e : r.events)
+        EXPECT_NE(e, "ILog::Release");
     EXPECT_NE(std::find(r.events.begin(), r.events.end(), "InitInstance"), r.events.end());
     EXPECT_NE(std::find(r.events.begin(), r.events.end(), "attach:failed"), r.events.end());
     EXPECT_TRUE(r.log.empty());

@@ -14,7 +14,8 @@ namespace {
 // An export whose steps return the given results, recording which ran.
 class StepExport : public COrvantExport {
   public:
-    StepExport(ExportSettings* pspd, std::vector<HRESULT> results) : COrvantExport(pspd), m_results(results) {}
+    StepExport(ExportSettings* pspd, std::vector<HRESULT> results)
+        : COrvantExport(pspd), m_results(results) {}
     HRESULT RenderPins(IGraphBuilder*, IPin*, IPin*) override {
         return RenderFrame([&] {
             for (size_t i = 0; i < m_results.size(); ++i) {

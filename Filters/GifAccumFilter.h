@@ -1,0 +1,69 @@
+// GifAccumFilter, "Torvel Gif File Writer": the renderer that ends the animated-GIF export. It
+// takes RGB32 frames at the GIF's frame rate, scales them to the GIF's size when the input's
+// differs, dithers them to the fixed palette and stores each in its accumulator; at the end of
+// the stream it writes the animation. Configured through IGifAccum before its input connects.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "Filters/GifAccumulator.h"
+#include "Filters/GifFramePacer.h"
+#include "Filters/IGifAccum.h"
+#include "dshow/streams.h"
+
+// {B4BA1C0E-8E74-43BF-8F9E-4A8333EAFA8C}
+DEFINE_GUID(CLSID_GifAccumFilter, 0xB4BA1C0E, 0x8E74, 0x43BF, 0x8F, 0x9E, 0x4A, 0x83, 0x33, 0xEA, 0xFA, 0x8C);
+
+class GifAccumFilter : public CBaseRenderer, public IGifAccum {
+  public:
+    // The filter with no reference; NULL when it cannot be allocated.
+    static GifAccumFilter* CreateInstance(LPUNKNOWN pUnk, HRESULT* phr);
+
+    DECLARE_IUNKNOWN
+    HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+    ~GifAccumFilter() override;
+
+    // Writes the animation (when a path is set), deletes the temporary files and ends the
+    // stream. EC_GIFACCUM_EOS comes first; an animation that could not be written whole is
+    // reported with EC_ERRORABORT before the renderer's EC_COMPLETE.
+    HRESULT EndOfStream() override;
+    // Takes or drops the frame; always S_OK.
+    HRESULT Receive(IMediaSample* pSample) override;
+    HRESULT DoRenderSample(IMediaSample*) override { return S_OK; }
+    // RGB32 video with a VIDEOINFOHEADER(2) or MPEG(2)VIDEOINFO block; the first one accepted
+    // fixes the GIF's size and begins the accumulator.
+    HRESULT CheckMediaType(const CMediaType* pmt) override;
+    HRESULT CheckPointer(const void* p) const { return p ? S_OK : E_POINTER; }
+
+    // IGifAccum
+    HRESULT SetGifAccumFilePath(const wchar_t* path) override;
+    HRESULT GetGifAccumLastFrameTime(REFERENCE_TIME* time) override;
+    HRESULT SetGifAccumSetQuality(int quality) override;
+    HRESULT SetGifAccumSetFPS(int fps) override;
+    HRESULT SetGifAccumSetResolution(int width, int height) override;
+
+  private:
+    GifAccumFilter(LPUNKNOWN pUnk, HRESULT* phr);
+    // The frame at the output size, bottom row first, into m_frame; false when the sample cannot
+    // give one (too few bytes, sizes out of range, a failed scaling).
+    bool MakeWorkingFrame(const BYTE* data, LONG length);
+    bool ScaleFrame(const BYTE* data, int inRows, bool topDown);
+
+    CCritSec m_csSettings;
+    GifAccumulator m_accumulator;
+    int m_configured = 0;
+    int m_outWidth = 0;
+    int m_outHeight = 0;
+    int m_inWidth = 0;
+    int m_inHeight = 0;
+    wchar_t m_path[MAX_PATH] = {};
+    int m_quality = 0;
+    GifFramePacer m_pacer;
+    int m_resize = 0;
+    std::vector<uint8_t> m_frame;
+    std::vector<uint8_t> m_indices;
+};
+
+// Creates the writer and hands out its IBaseFilter through ppFilter (E_OUTOFMEMORY when it
+// cannot be allocated).
+HRESULT CreateGifAccumFilter(void** ppFilter);

@@ -1,0 +1,135 @@
+#include "Filters/GifAccumulator.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+#include "ombrith/ximagif.h"
+#include "win32/files.h"
+#include "win32/wstdio.h"
+
+namespace {
+
+// Raised by every Begin, so the first export of a process carries 1.
+std::atomic<int> g_gifSequence{0};
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+HRESULT LastErrno() {
+    return HresultFromErrno(errno);
+}
+
+} // namespace
+
+GifAccumulator::~GifAccumulator() {
+    DeleteTempFiles();
+}
+
+HRESULT GifAccumulator::Begin(int width, int height) {
+    // The files of an earlier animation would otherwise stay behind with no record to find them.
+    DeleteTempFiles();
+    m_records.clear();
+    m_hrFrames = S_OK;
+    WCHAR folder[1024];
+    const DWORD length = GetTempPathW(1024, folder);
+    if (length == 0 || length >= 1024) return E_FAIL;
+    if (width < 1 || height < 1) return E_INVALIDARG;
+    m_tempFolder = folder;
+    const int sequence = ++g_gifSequence;
+    m_stem = L"gifac-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(sequence) + L"-";
+    m_width = width;
+    m_height = height;
+    m_active = true;
+    return S_OK;
+}
+
+std::wstring GifAccumulator::FramePath(const std::wstring& frameNumber) const {
+    return m_tempFolder + m_stem + frameNumber + L".gif";
+}
+
+HRESULT GifAccumulator::AddFrame(int delayMs, const BYTE* indices, int stride, const uint32_t* palette,
+                                 DWORD count) {
+    // Without Begin there is no folder and no stem: nothing may be written.
+    if (!m_active) return E_UNEXPECTED;
+    m_records.push_back({std::to_wstring(m_records.size() + 1), delayMs, false});
+    GifFrameRecord& record = m_records.back();
+    HRESULT hr = S_OK;
+    CxImageGIF image;
+    if (!indices || stride < m_width ||
+        !image.CreateFromArray(indices, DWORD(m_width), DWORD(m_height), 8, DWORD(stride), false)) {
+        hr = E_INVALIDARG;
+    } else {
+        if (palette) {
+            RGBQUAD colours[256];
+            const DWORD n = count < 256 ? count : 256;
+            for (DWORD i = 0; i < n; ++i)
+                colours[i] = {BYTE(palette[i]), BYTE(palette[i] >> 8), BYTE(palette[i] >> 16), 0};
+            image.SetPalette(colours, n);
+        }
+        // "x": only a new file of our own, never one (or a link) that is already there.
+        File file(_wfopen(FramePath(record.frameNumber).c_str(), L"wbx"));
+        if (!file) {
+            hr = LastErrno();
+        } else {
+            record.stored = true;
+            CxIOFile io(file.get());
+            const bool encoded = image.Encode(&io);
+            if (std::fclose(file.release()) != 0 || !encoded) hr = E_FAIL;
+        }
+    }
+    image.Destroy();
+    if (FAILED(hr) && SUCCEEDED(m_hrFrames)) m_hrFrames = hr;
+    return hr;
+}
+
+HRESULT GifAccumulator::WriteAnimation(const wchar_t* path) {
+    HRESULT hr = m_hrFrames;
+    std::vector<CxImageGIF> images;
+    images.reserve(m_records.size());
+    for (const GifFrameRecord& record : m_records) {
+        if (!record.stored) continue;
+        CxImageGIF image;
+        File file(_wfopen(FramePath(record.frameNumber).c_str(), L"rb"));
+        CxIOFile io(file.get());
+        if (!file || !image.Decode(&io)) {
+            if (SUCCEEDED(hr)) hr = E_FAIL;
+            continue;
+        }
+        image.SetFrameDelay(DWORD(record.delayMs > 0 ? record.delayMs / 10 : 0));
+        images.push_back(std::move(image));
+    }
+    std::vector<CxImage*> frames;
+    for (CxImageGIF& image : images)
+        frames.push_back(&image);
+
+    File out(path ? _wfopen(path, L"wb") : nullptr);
+    if (!out) return path ? LastErrno() : E_POINTER;
+    CxImageGIF encoder;
+    CxIOFile io(out.get());
+    const bool encoded = encoder.Encode(&io, frames.data(), int(frames.size()), true);
+    const bool closed = std::fclose(out.release()) == 0;
+    encoder.Destroy();
+    if (SUCCEEDED(hr) && (!encoded || !closed)) hr = E_FAIL;
+    return hr;
+}
+
+void GifAccumulator::DeleteTempFiles() {
+    for (GifFrameRecord& record : m_records) {
+        if (!record.stored) continue;
+        DeleteFileW(FramePath(record.frameNumber).c_str());
+        record.stored = false;
+    }
+}
+
+int GifAccumulator::Reset() {
+    DeleteTempFiles();
+    m_records.clear();
+    m_width = m_height = 0;
+    m_active = false;
+    m_hrFrames = S_OK;
+    return 0;
+}

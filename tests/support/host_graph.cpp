@@ -1,0 +1,56 @@
+#include "support/host_graph.h"
+
+#include "support/test_filters.h"
+
+HostGraph::HostGraph(bool withAudio, bool videoIsSound) {
+    graph.CoCreateInstance(CLSID_FilterGraph);
+    std::vector<TestStreamConfig> streams(1);
+    streams[0].mediaType = videoIsSound ? PcmType(44100, 2) : VideoType(MEDIASUBTYPE_RGB32, 32, 32, 32);
+    if (withAudio) {
+        streams.emplace_back();
+        streams[1].mediaType = PcmType(44100, 2);
+    }
+    TestSource::Create(streams, &source);
+    graph->AddFilter(source, L"Host Source");
+    videoPin = PinOf(source, PINDIR_OUTPUT, 0);
+    if (withAudio) audioPin = PinOf(source, PINDIR_OUTPUT, 1);
+}
+
+std::vector<std::wstring> HostGraph::FilterNames() {
+    std::vector<std::wstring> names;
+    CComPtr<IEnumFilters> e;
+    graph->EnumFilters(&e);
+    for (CComPtr<IBaseFilter> f; e->Next(1, &f, nullptr) == S_OK; f.Release()) {
+        FILTER_INFO info;
+        f->QueryFilterInfo(&info);
+        if (info.pGraph) info.pGraph->Release();
+        names.push_back(info.achName);
+    }
+    return names;
+}
+
+CComPtr<IBaseFilter> HostGraph::Find(const wchar_t* name) {
+    CComPtr<IBaseFilter> f;
+    graph->FindFilterByName(name, &f);
+    return f;
+}
+
+LONG HostGraph::Run() {
+    CComQIPtr<IMediaControl> control(graph);
+    CComQIPtr<IMediaEventEx> events(graph);
+    control->Run();
+    LONG code = 0;
+    events->WaitForCompletion(60000, &code);
+    control->Stop();
+    return code;
+}
+
+CComPtr<IBaseFilter> DownstreamOf(IPin* out) {
+    CComPtr<IPin> in;
+    if (!out || FAILED(out->ConnectedTo(&in))) return nullptr;
+    PIN_INFO info;
+    in->QueryPinInfo(&info);
+    CComPtr<IBaseFilter> f;
+    f.Attach(info.pFilter);
+    return f;
+}
