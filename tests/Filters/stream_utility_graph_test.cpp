@@ -23,6 +23,8 @@ struct ExportLikeGraph {
         video.sampleCount = -1;
         video.fill = [this](IMediaSample* s, int k) {
             if (framesPerRun >= 0 && k >= endAt) return S_FALSE;
+            // A video that takes its time, so that the silence beside it has samples to give.
+            Sleep(1);
             BYTE* p = nullptr;
             s->GetPointer(&p);
             std::fill(p, p + s->GetSize(), BYTE(k));
@@ -57,7 +59,13 @@ void ExpectOneCompleteRun(ExportLikeGraph& graph, int frames, size_t videoSample
     EXPECT_EQ(graph.g.RunToCompletion(10000), EC_COMPLETE);
     EXPECT_EQ(graph.videoSink->SampleCount(), videoSamplesBefore + size_t(frames));
     EXPECT_EQ(graph.audioSink->EndOfStreamCount(), 1);
-    for (const RecordedSample& s : graph.audioSink->Samples())
+    const auto audio = graph.audioSink->Samples();
+    if (frames >= 20) {
+        ASSERT_FALSE(audio.empty());
+        EXPECT_EQ(audio[0].start, 0);
+        EXPECT_TRUE(audio[0].discontinuity);
+    }
+    for (const RecordedSample& s : audio)
         ASSERT_TRUE(s.allSilent);
     for (LONG event : graph.g.DrainEvents())
         EXPECT_NE(event, EC_ERRORABORT);
