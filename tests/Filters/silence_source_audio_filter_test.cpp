@@ -115,20 +115,51 @@ TEST_F(SilenceSource, OffersAndAcceptsOnlyEightBitMonoAt8000) {
     DeleteMediaType(offered[0]);
 }
 
-TEST_F(SilenceSource, AsksForOneBufferOf16384Bytes) {
+// An allocator that grants a buffer size of its own choosing, or fails.
+class GrantingAllocator : public CMemAllocator {
+  public:
+    GrantingAllocator(LONG grant, HRESULT failure)
+        : CMemAllocator(L"Granting", nullptr, nullptr), m_grant(grant), m_failure(failure) {}
+    HRESULT SetProperties(ALLOCATOR_PROPERTIES* pRequest, ALLOCATOR_PROPERTIES* pActual) override {
+        m_asked = *pRequest;
+        if (FAILED(m_failure)) return m_failure;
+        ALLOCATOR_PROPERTIES granted = *pRequest;
+        granted.cbBuffer = m_grant;
+        return CMemAllocator::SetProperties(&granted, pActual);
+    }
+    ALLOCATOR_PROPERTIES m_asked = {};
+
+  private:
+    LONG m_grant;
+    HRESULT m_failure;
+};
+
+TEST_F(SilenceSource, AsksForOneBufferOf16384BytesAndRefusesLess) {
     SilenceSourceAudioFilter* raw = nullptr;
     CComPtr<IBaseFilter> filter = MakeSilence(&raw);
     CBaseOutputPin* pin = raw->Pin();
-    CComPtr<IMemAllocator> allocator;
-    ASSERT_EQ(CreateMemoryAllocator(&allocator), S_OK);
-    ALLOCATOR_PROPERTIES request = {4, 100, 1, 0};
-    EXPECT_EQ(pin->DecideBufferSize(nullptr, &request), E_POINTER);
-    EXPECT_EQ(pin->DecideBufferSize(allocator, nullptr), E_POINTER);
-    ASSERT_EQ(pin->DecideBufferSize(allocator, &request), S_OK);
-    ALLOCATOR_PROPERTIES actual = {};
-    allocator->GetProperties(&actual);
-    EXPECT_EQ(actual.cBuffers, 1);
-    EXPECT_EQ(actual.cbBuffer, 16384);
+    const struct {
+        LONG grant;
+        HRESULT failure;
+        HRESULT expected;
+    } cases[] = {{16384, S_OK, S_OK},
+                 {32768, S_OK, S_OK},
+                 {16383, S_OK, E_FAIL},
+                 {1024, S_OK, E_FAIL},
+                 {16384, E_OUTOFMEMORY, E_OUTOFMEMORY}};
+    for (const auto& c : cases) {
+        auto* granting = new GrantingAllocator(c.grant, c.failure);
+        CComPtr<IMemAllocator> allocator(granting);
+        // Alignment and prefix stay as they were asked for.
+        ALLOCATOR_PROPERTIES request = {4, 100, 16, 8};
+        EXPECT_EQ(pin->DecideBufferSize(allocator, &request), c.expected) << c.grant;
+        EXPECT_EQ(granting->m_asked.cBuffers, 1);
+        EXPECT_EQ(granting->m_asked.cbBuffer, 16384);
+        EXPECT_EQ(granting->m_asked.cbAlign, 16);
+        EXPECT_EQ(granting->m_asked.cbPrefix, 8);
+        EXPECT_EQ(pin->DecideBufferSize(nullptr, &request), E_POINTER);
+        EXPECT_EQ(pin->DecideBufferSize(allocator, nullptr), E_POINTER);
+    }
 }
 
 // Samples filled by hand on a connected pin: every byte silent, the times of the table.
