@@ -224,6 +224,7 @@ TEST_F(SilenceSource, RunsUntilTheEventIsSetThenEndsOnce) {
         EXPECT_EQ(s.mediaStop, LONGLONG(k) * 16385 + 16384);
         EXPECT_EQ(s.discontinuity, k == 0);
         EXPECT_EQ(s.syncPoint, k == 0);
+        EXPECT_TRUE(s.comReady);
     }
     EXPECT_EQ(chain.g.control->Stop(), S_OK);
     for (LONG event : chain.g.DrainEvents())

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include "com/combase.h"
+
 namespace {
 // {3D6F5E60-2A1B-4C8E-9B1F-6A7D2E4C5B21}
 DEFINE_GUID(CLSID_SilenceRecorder, 0x3D6F5E60, 0x2A1B, 0x4C8E, 0x9B, 0x1F, 0x6A, 0x7D, 0x2E, 0x4C, 0x5B,
@@ -61,6 +63,9 @@ HRESULT SilenceRecorder::DoRenderSample(IMediaSample* pMediaSample) {
     r.syncPoint = pMediaSample->IsSyncPoint() == S_OK;
     r.discontinuity = pMediaSample->IsDiscontinuity() == S_OK;
     r.preroll = pMediaSample->IsPreroll() == S_OK;
+    // A running renderer renders on its sender's thread: S_FALSE says that thread has COM.
+    r.comReady = CoInitialize(nullptr) == S_FALSE;
+    CoUninitialize();
     {
         std::lock_guard<std::mutex> g(m_lock);
         m_samples.push_back(r);

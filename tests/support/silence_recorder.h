@@ -14,6 +14,8 @@ struct RecordedSample {
     REFERENCE_TIME start, stop;
     LONGLONG mediaStart, mediaStop;
     bool syncPoint, discontinuity, preroll;
+    // COM was initialised on the thread that delivered the sample.
+    bool comReady;
 };
 
 class SilenceRecorder : public CBaseRenderer {
