@@ -15,9 +15,20 @@ Registry& registry() {
 }
 } // namespace
 
-HRESULT CoInitialize(LPVOID) { return S_OK; }
-HRESULT CoInitializeEx(LPVOID, DWORD) { return S_OK; }
-void CoUninitialize() {}
+namespace {
+// How often this thread has initialised COM and not yet uninitialised it.
+thread_local int t_comInits = 0;
+} // namespace
+
+HRESULT CoInitialize(LPVOID) {
+    return t_comInits++ == 0 ? S_OK : S_FALSE;
+}
+HRESULT CoInitializeEx(LPVOID reserved, DWORD) {
+    return CoInitialize(reserved);
+}
+void CoUninitialize() {
+    if (t_comInits > 0) --t_comInits;
+}
 
 void CoRegisterClass(REFCLSID clsid, ClassCreator creator) {
     std::lock_guard<std::mutex> g(registry().lock);
@@ -42,6 +53,12 @@ HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD, REFIID riid, LP
     return creator(outer, riid, ppv);
 }
 
-LPVOID CoTaskMemAlloc(size_t cb) { return std::malloc(cb ? cb : 1); }
-void CoTaskMemFree(LPVOID p) { std::free(p); }
-LPVOID CoTaskMemRealloc(LPVOID p, size_t cb) { return std::realloc(p, cb ? cb : 1); }
+LPVOID CoTaskMemAlloc(size_t cb) {
+    return std::malloc(cb ? cb : 1);
+}
+void CoTaskMemFree(LPVOID p) {
+    std::free(p);
+}
+LPVOID CoTaskMemRealloc(LPVOID p, size_t cb) {
+    return std::realloc(p, cb ? cb : 1);
+}

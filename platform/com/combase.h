@@ -17,7 +17,9 @@ enum CLSCTX : DWORD {
 #define COINIT_APARTMENTTHREADED 0x2
 #define COINIT_MULTITHREADED 0x0
 
-// Threads need no COM start-up here; these count calls only so that pairs stay balanced.
+// Threads need no COM start-up here; these count calls per thread only so that pairs stay
+// balanced: the first CoInitialize of a thread answers S_OK, the ones after it S_FALSE (each
+// still wants its CoUninitialize).
 HRESULT CoInitialize(LPVOID reserved);
 HRESULT CoInitializeEx(LPVOID reserved, DWORD coinit);
 void CoUninitialize();
