@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "GenericDShow/CommonUtils/EncoderOutput.h"
+
 AudioEncoder2* AudioEncoder2::CreateInstance(int nACompression, int nAQ, DWORD dwOutDuration, HRESULT* phr) {
     HRESULT hr = S_OK;
     AudioEncoder2* filter = new (std::nothrow) AudioEncoder2(nACompression, nAQ, dwOutDuration);
@@ -51,27 +53,12 @@ HRESULT AudioEncoder2::CheckTransform(const CMediaType* mtIn, const CMediaType* 
 
 HRESULT AudioEncoder2::GetMediaType(int iPosition, CMediaType* pMediaType) {
     CAutoLock lock(&m_csFilter);
-    if (iPosition < 0) return E_INVALIDARG;
-    if (iPosition > 0) return VFW_S_NO_MORE_ITEMS;
-    if (!pMediaType) return E_POINTER;
-    pMediaType->ResetFormatBuffer();
-    pMediaType->InitMediaType();
-    pMediaType->SetType(&MEDIATYPE_Stream);
-    pMediaType->SetSubtype(&MEDIASUBTYPE_MPEG1Packet);
-    pMediaType->SetFormatType(&FORMAT_None);
-    return S_OK;
+    return Dsh::GetStreamOutputType(iPosition, pMediaType, MEDIASUBTYPE_MPEG1Packet);
 }
 
 HRESULT AudioEncoder2::DecideBufferSize(IMemAllocator* pAllocator, ALLOCATOR_PROPERTIES* pRequest) {
     if (!m_pInput || !m_pInput->IsConnected()) return E_UNEXPECTED;
-    if (!pAllocator || !pRequest) return E_POINTER;
-    pRequest->cBuffers = 1;
-    pRequest->cbBuffer = kOutputBufferBytes;
-    ALLOCATOR_PROPERTIES actual = {};
-    HRESULT hr = pAllocator->SetProperties(pRequest, &actual);
-    if (FAILED(hr)) return hr;
-    if (actual.cBuffers < pRequest->cBuffers || actual.cbBuffer < pRequest->cbBuffer) return E_FAIL;
-    return S_OK;
+    return Dsh::RequestSingleBuffer(pAllocator, pRequest, kOutputBufferBytes);
 }
 
 HRESULT AudioEncoder2::Transform(IMediaSample* pIn, IMediaSample* pOut) {

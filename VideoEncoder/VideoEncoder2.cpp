@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "GenericDShow/CommonUtils/EncoderOutput.h"
 #include "Orvantis/LogHolder.h"
 #include "VideoEncoder/h263_coder.h"
 
@@ -68,27 +69,13 @@ HRESULT VideoEncoder2::CheckTransform(const CMediaType* mtIn, const CMediaType* 
 
 HRESULT VideoEncoder2::GetMediaType(int iPosition, CMediaType* pMediaType) {
     CAutoLock lock(&m_csFilter);
-    if (iPosition < 0) return E_INVALIDARG;
-    if (iPosition > 0) return VFW_S_NO_MORE_ITEMS;
-    if (!pMediaType) return E_POINTER;
-    pMediaType->ResetFormatBuffer();
-    pMediaType->InitMediaType();
-    pMediaType->SetType(&MEDIATYPE_Stream);
-    pMediaType->SetSubtype(&MEDIASUBTYPE_FlvH263);
-    pMediaType->SetFormatType(&FORMAT_None);
-    return S_OK;
+    return Dsh::GetStreamOutputType(iPosition, pMediaType, MEDIASUBTYPE_FlvH263);
 }
 
 HRESULT VideoEncoder2::DecideBufferSize(IMemAllocator* pAllocator, ALLOCATOR_PROPERTIES* pRequest) {
     if (!m_pInput || !m_pInput->IsConnected()) return E_UNEXPECTED;
-    if (!pAllocator || !pRequest) return E_POINTER;
-    pRequest->cBuffers = 1;
-    pRequest->cbBuffer = LONG(size_t(m_coder->linex()) * size_t(m_coder->paddedHeight()) * 4);
-    ALLOCATOR_PROPERTIES actual = {};
-    HRESULT hr = pAllocator->SetProperties(pRequest, &actual);
-    if (FAILED(hr)) return hr;
-    if (actual.cBuffers < pRequest->cBuffers || actual.cbBuffer < pRequest->cbBuffer) return E_FAIL;
-    return S_OK;
+    return Dsh::RequestSingleBuffer(pAllocator, pRequest,
+                                    LONG(size_t(m_coder->linex()) * size_t(m_coder->paddedHeight()) * 4));
 }
 
 HRESULT VideoEncoder2::Transform(IMediaSample* pIn, IMediaSample* pOut) {
