@@ -1,0 +1,385 @@
+#include "dshow/filters/avimux.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "com/combase.h"
+#include "dshow/basefilter.h"
+#include "dshow/basepin.h"
+#include "dshow/formats.h"
+#include "dshow/mediatype.h"
+#include "dshow/uuids.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/mathematics.h>
+}
+
+namespace {
+
+constexpr LONG kOutBufferBytes = 1 << 20;
+constexpr REFERENCE_TIME kUnitsPerSecond = 10000000;
+
+// The growing file in memory; the muxer seeks back to complete the header.
+struct MemoryFile {
+    std::vector<uint8_t> bytes;
+    size_t pos = 0;
+
+    static int Write(void* opaque, uint8_t* buf, int size) {
+        auto* f = static_cast<MemoryFile*>(opaque);
+        if (f->bytes.size() < f->pos + size) f->bytes.resize(f->pos + size);
+        std::memcpy(f->bytes.data() + f->pos, buf, size);
+        f->pos += size;
+        return size;
+    }
+    static int64_t Seek(void* opaque, int64_t offset, int whence) {
+        auto* f = static_cast<MemoryFile*>(opaque);
+        if (whence == AVSEEK_SIZE) return int64_t(f->bytes.size());
+        int64_t base = whence == SEEK_CUR   ? int64_t(f->pos)
+                       : whence == SEEK_END ? int64_t(f->bytes.size())
+                                            : 0;
+        if (base + offset < 0) return -1;
+        f->pos = size_t(base + offset);
+        return int64_t(f->pos);
+    }
+};
+
+// The length of the MPEG-1 layer III frame whose header starts at p, 0 when p holds none.
+size_t Mp3FrameBytes(const uint8_t* p, size_t avail) {
+    static const int kKbps[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    static const int kRates[4] = {44100, 48000, 32000, 0};
+    if (avail < 4 || p[0] != 0xFF || (p[1] & 0xFE) != 0xFA) return 0;
+    int kbps = kKbps[p[2] >> 4], rate = kRates[(p[2] >> 2) & 3];
+    if (!kbps || !rate) return 0;
+    return size_t(144 * kbps * 1000 / rate + ((p[2] >> 1) & 1));
+}
+
+class AviMux;
+
+class AviMuxInput : public CBaseInputPin {
+  public:
+    AviMuxInput(AviMux* mux, CCritSec* lock, HRESULT* phr, LPCWSTR name);
+    HRESULT CheckMediaType(const CMediaType* pmt) override;
+    HRESULT CompleteConnect(IPin* pReceivePin) override;
+    HRESULT Receive(IMediaSample* pSample) override;
+    HRESULT EndOfStream() override;
+
+    AVStream* stream = nullptr;
+    int64_t nextPts = 0;          // video: for samples without times; audio: samples written so far
+    std::vector<uint8_t> pending; // MP3 bytes short of a whole frame
+    bool ended = false;
+
+  private:
+    AviMux* m_mux;
+};
+
+class AviMuxOutput : public CBaseOutputPin {
+  public:
+    AviMuxOutput(CBaseFilter* filter, CCritSec* lock, HRESULT* phr)
+        : CBaseOutputPin(L"AVI Out", filter, lock, phr, L"AVI Out") {}
+    HRESULT CheckMediaType(const CMediaType* pmt) override {
+        return *pmt->Type() == MEDIATYPE_Stream && *pmt->Subtype() == MEDIASUBTYPE_Avi
+                   ? S_OK
+                   : VFW_E_TYPE_NOT_ACCEPTED;
+    }
+    HRESULT GetMediaType(int iPosition, CMediaType* pmt) override {
+        if (iPosition < 0) return E_INVALIDARG;
+        if (iPosition > 0) return VFW_S_NO_MORE_ITEMS;
+        pmt->InitMediaType();
+        pmt->SetType(&MEDIATYPE_Stream);
+        pmt->SetSubtype(&MEDIASUBTYPE_Avi);
+        return S_OK;
+    }
+    HRESULT DecideBufferSize(IMemAllocator* pAlloc, ALLOCATOR_PROPERTIES* req) override {
+        req->cBuffers = std::max<LONG>(req->cBuffers, 1);
+        req->cbBuffer = std::max<LONG>(req->cbBuffer, kOutBufferBytes);
+        ALLOCATOR_PROPERTIES actual{};
+        HRESULT hr = pAlloc->SetProperties(req, &actual);
+        if (FAILED(hr)) return hr;
+        return actual.cbBuffer < req->cbBuffer ? E_FAIL : S_OK;
+    }
+};
+
+class AviMux : public CBaseFilter {
+  public:
+    AviMux(LPUNKNOWN outer, HRESULT* phr) : CBaseFilter(L"AVI Mux", outer, &m_lock, CLSID_AviDest, phr) {
+        m_output = std::make_unique<AviMuxOutput>(this, &m_lock, phr);
+        AddInput(phr);
+    }
+    ~AviMux() override { Close(); }
+
+    int GetPinCount() override { return int(m_inputs.size()) + 1; }
+    CBasePin* GetPin(int n) override {
+        if (n == 0) return m_output.get();
+        if (n > 0 && n <= int(m_inputs.size())) return m_inputs[n - 1].get();
+        return nullptr;
+    }
+
+    // Called under the filter lock when an input is connected: the next input appears.
+    void InputConnected() {
+        if (m_inputs.back()->IsConnected()) {
+            HRESULT hr = S_OK;
+            AddInput(&hr);
+            IncrementPinVersion();
+        }
+    }
+
+    HRESULT Pause() override {
+        CAutoLock lock(&m_lock);
+        if (m_State == State_Stopped) {
+            HRESULT hr = Open();
+            if (FAILED(hr)) return hr;
+        }
+        return CBaseFilter::Pause();
+    }
+    HRESULT Stop() override {
+        HRESULT hr = CBaseFilter::Stop();
+        CAutoLock lock(&m_muxLock);
+        Close();
+        return hr;
+    }
+
+    HRESULT Write(AviMuxInput* pin, IMediaSample* sample) {
+        CAutoLock lock(&m_muxLock);
+        if (!m_ctx || !pin->stream) return VFW_E_WRONG_STATE;
+        BYTE* data = nullptr;
+        if (FAILED(sample->GetPointer(&data))) return E_FAIL;
+        LONG length = sample->GetActualDataLength();
+        if (length <= 0) return S_OK;
+        AVStream* st = pin->stream;
+        if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            REFERENCE_TIME start = 0, stop = 0;
+            int64_t pts = pin->nextPts;
+            if (sample->GetTime(&start, &stop) == S_OK)
+                pts = std::max(pin->nextPts, av_rescale_q(start, {1, int(kUnitsPerSecond)}, st->time_base));
+            pin->nextPts = pts + 1;
+            return WritePacket(st, data, size_t(length), pts, sample->IsSyncPoint() == S_OK);
+        }
+        if (st->codecpar->codec_id != AV_CODEC_ID_MP3) {
+            // Block audio: its time is its position in the stream.
+            int64_t pts = av_rescale_q(pin->nextPts, {1, st->codecpar->sample_rate}, st->time_base);
+            int align = std::max(1, st->codecpar->block_align);
+            pin->nextPts += length / align * std::max(1, st->codecpar->frame_size);
+            return WritePacket(st, data, size_t(length), pts, true);
+        }
+        // MP3: one frame to a chunk, each 1,152 samples long, as players expect in AVI.
+        pin->pending.insert(pin->pending.end(), data, data + length);
+        size_t pos = 0;
+        while (pos + 4 <= pin->pending.size()) {
+            size_t n = Mp3FrameBytes(pin->pending.data() + pos, pin->pending.size() - pos);
+            if (!n) {
+                ++pos; // not a frame header: resynchronise
+                continue;
+            }
+            if (pos + n > pin->pending.size()) break;
+            int64_t pts = av_rescale_q(pin->nextPts, {1, st->codecpar->sample_rate}, st->time_base);
+            pin->nextPts += 1152;
+            HRESULT hr = WritePacket(st, pin->pending.data() + pos, n, pts, true);
+            if (FAILED(hr)) return hr;
+            pos += n;
+        }
+        pin->pending.erase(pin->pending.begin(), pin->pending.begin() + std::ptrdiff_t(pos));
+        return S_OK;
+    }
+
+    HRESULT WritePacket(AVStream* st, const uint8_t* data, size_t length, int64_t pts, bool key) {
+        AVPacket* pkt = av_packet_alloc();
+        if (!pkt) return E_OUTOFMEMORY;
+        if (av_new_packet(pkt, int(length)) < 0) {
+            av_packet_free(&pkt);
+            return E_OUTOFMEMORY;
+        }
+        std::memcpy(pkt->data, data, length);
+        pkt->stream_index = st->index;
+        pkt->pts = pkt->dts = pts;
+        if (key) pkt->flags |= AV_PKT_FLAG_KEY;
+        int err = av_write_frame(m_ctx, pkt);
+        av_packet_free(&pkt);
+        return err < 0 ? E_FAIL : S_OK;
+    }
+
+    // An input has ended; when all have, the file is completed and delivered.
+    HRESULT InputEnded(AviMuxInput* pin) {
+        std::vector<uint8_t> file;
+        {
+            CAutoLock lock(&m_muxLock);
+            pin->ended = true;
+            for (auto& in : m_inputs)
+                if (in->IsConnected() && !in->ended) return S_OK;
+            if (!m_ctx) return S_OK;
+            int err = av_write_trailer(m_ctx);
+            file.swap(m_file.bytes);
+            Close();
+            if (err < 0) {
+                NotifyEvent(EC_ERRORABORT, E_FAIL, 0);
+                return E_FAIL;
+            }
+        }
+        for (size_t done = 0; done < file.size();) {
+            IMediaSample* sample = nullptr;
+            HRESULT hr = m_output->GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
+            if (FAILED(hr)) return hr;
+            BYTE* data = nullptr;
+            sample->GetPointer(&data);
+            size_t n = std::min<size_t>(file.size() - done, size_t(sample->GetSize()));
+            std::memcpy(data, file.data() + done, n);
+            sample->SetActualDataLength(LONG(n));
+            hr = m_output->Deliver(sample);
+            sample->Release();
+            if (FAILED(hr)) return hr;
+            done += n;
+        }
+        return m_output->DeliverEndOfStream();
+    }
+
+  private:
+    void AddInput(HRESULT* phr) {
+        wchar_t name[16];
+        swprintf(name, 16, L"Input %02d", int(m_inputs.size()) + 1);
+        m_inputs.push_back(std::make_unique<AviMuxInput>(this, &m_lock, phr, name));
+    }
+
+    HRESULT Open() {
+        CAutoLock lock(&m_muxLock);
+        Close();
+        if (avformat_alloc_output_context2(&m_ctx, nullptr, "avi", nullptr) < 0) return E_FAIL;
+        const int ioBytes = 1 << 16;
+        auto* ioBuffer = static_cast<unsigned char*>(av_malloc(ioBytes));
+        m_ctx->pb =
+            avio_alloc_context(ioBuffer, ioBytes, 1, &m_file, nullptr, &MemoryFile::Write, &MemoryFile::Seek);
+        if (!m_ctx->pb) {
+            av_free(ioBuffer);
+            Close();
+            return E_OUTOFMEMORY;
+        }
+        m_ctx->pb->seekable = AVIO_SEEKABLE_NORMAL;
+        for (auto& in : m_inputs) {
+            in->ended = false;
+            in->nextPts = 0;
+            in->pending.clear();
+            in->stream = nullptr;
+            if (!in->IsConnected()) continue;
+            if (!AddStream(in.get())) {
+                Close();
+                return VFW_E_TYPE_NOT_ACCEPTED;
+            }
+        }
+        if (avformat_write_header(m_ctx, nullptr) < 0) {
+            Close();
+            return E_FAIL;
+        }
+        return S_OK;
+    }
+
+    bool AddStream(AviMuxInput* in) {
+        const CMediaType& mt = in->CurrentMediaType();
+        AVStream* st = avformat_new_stream(m_ctx, nullptr);
+        if (!st) return false;
+        AVCodecParameters* par = st->codecpar;
+        if (*mt.FormatType() == FORMAT_VideoInfo && mt.FormatLength() >= sizeof(VIDEOINFOHEADER)) {
+            auto* vih = reinterpret_cast<const VIDEOINFOHEADER*>(mt.Format());
+            const AVCodecTag* const tags[] = {avformat_get_riff_video_tags(), nullptr};
+            par->codec_type = AVMEDIA_TYPE_VIDEO;
+            par->codec_id = av_codec_get_id(tags, vih->bmiHeader.biCompression);
+            par->width = vih->bmiHeader.biWidth;
+            par->height = std::abs(vih->bmiHeader.biHeight);
+            REFERENCE_TIME frame = vih->AvgTimePerFrame > 0 ? vih->AvgTimePerFrame : kUnitsPerSecond / 25;
+            av_reduce(&st->time_base.num, &st->time_base.den, frame, kUnitsPerSecond, INT32_MAX);
+        } else if (*mt.FormatType() == FORMAT_WaveFormatEx && mt.FormatLength() >= sizeof(WAVEFORMATEX)) {
+            auto* wfx = reinterpret_cast<const WAVEFORMATEX*>(mt.Format());
+            const AVCodecTag* const tags[] = {avformat_get_riff_audio_tags(), nullptr};
+            par->codec_type = AVMEDIA_TYPE_AUDIO;
+            par->codec_id = av_codec_get_id(tags, wfx->wFormatTag);
+            par->sample_rate = int(wfx->nSamplesPerSec);
+            av_channel_layout_default(&par->ch_layout, wfx->nChannels);
+            par->bit_rate = int64_t(wfx->nAvgBytesPerSec) * 8;
+            par->block_align = wfx->nBlockAlign;
+            par->bits_per_coded_sample = wfx->wBitsPerSample;
+            if (wfx->nAvgBytesPerSec == 0 || wfx->nSamplesPerSec == 0) return false;
+            if (par->codec_id == AV_CODEC_ID_MP3) {
+                par->frame_size = 1152;
+                par->block_align = 0; // a frame to a chunk, counted in frames
+            }
+            st->time_base = {1, int(wfx->nSamplesPerSec)};
+        } else {
+            return false;
+        }
+        if (par->codec_id == AV_CODEC_ID_NONE) return false;
+        in->stream = st;
+        return true;
+    }
+
+    void Close() {
+        if (m_ctx) {
+            if (m_ctx->pb) {
+                av_freep(&m_ctx->pb->buffer);
+                avio_context_free(&m_ctx->pb);
+            }
+            avformat_free_context(m_ctx);
+            m_ctx = nullptr;
+        }
+        for (auto& in : m_inputs)
+            in->stream = nullptr;
+        m_file = {};
+    }
+
+    CCritSec m_lock;
+    CCritSec m_muxLock; // the muxer, between the inputs' streaming threads
+    std::unique_ptr<AviMuxOutput> m_output;
+    std::vector<std::unique_ptr<AviMuxInput>> m_inputs;
+    AVFormatContext* m_ctx = nullptr;
+    MemoryFile m_file;
+};
+
+AviMuxInput::AviMuxInput(AviMux* mux, CCritSec* lock, HRESULT* phr, LPCWSTR name)
+    : CBaseInputPin(name, mux, lock, phr, name), m_mux(mux) {}
+
+HRESULT AviMuxInput::CheckMediaType(const CMediaType* pmt) {
+    if (*pmt->Type() == MEDIATYPE_Video && *pmt->FormatType() == FORMAT_VideoInfo &&
+        pmt->FormatLength() >= sizeof(VIDEOINFOHEADER))
+        return S_OK;
+    if (*pmt->Type() == MEDIATYPE_Audio && *pmt->FormatType() == FORMAT_WaveFormatEx &&
+        pmt->FormatLength() >= sizeof(WAVEFORMATEX) &&
+        reinterpret_cast<const WAVEFORMATEX*>(pmt->Format())->nAvgBytesPerSec > 0)
+        return S_OK;
+    return VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+HRESULT AviMuxInput::CompleteConnect(IPin* pReceivePin) {
+    HRESULT hr = CBaseInputPin::CompleteConnect(pReceivePin);
+    if (SUCCEEDED(hr)) m_mux->InputConnected();
+    return hr;
+}
+
+HRESULT AviMuxInput::Receive(IMediaSample* pSample) {
+    HRESULT hr = CBaseInputPin::Receive(pSample);
+    if (hr != S_OK) return hr;
+    return m_mux->Write(this, pSample);
+}
+
+HRESULT AviMuxInput::EndOfStream() {
+    if (FAILED(CheckStreaming())) return S_OK;
+    return m_mux->InputEnded(this);
+}
+
+[[maybe_unused]] const bool s_registered = [] {
+    CoRegisterClass(CLSID_AviDest, &CreateAviMux);
+    return true;
+}();
+
+} // namespace
+
+HRESULT CreateAviMux(LPUNKNOWN outer, REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (outer && riid != IID_IUnknown) return CLASS_E_NOAGGREGATION;
+    HRESULT hr = S_OK;
+    auto* f = new (std::nothrow) AviMux(outer, &hr);
+    if (!f) return E_OUTOFMEMORY;
+    if (SUCCEEDED(hr)) hr = f->NonDelegatingQueryInterface(riid, ppv);
+    if (FAILED(hr)) delete f;
+    return hr;
+}

@@ -1,0 +1,95 @@
+#include "dshow/filters/filewriter.h"
+
+#include <cstdio>
+#include <cwchar>
+#include <new>
+#include <string>
+
+#include "com/combase.h"
+#include "dshow/renderer.h"
+#include "win32/wstdio.h"
+
+namespace {
+
+class FileWriter : public CBaseRenderer, public IFileSinkFilter {
+  public:
+    FileWriter(LPUNKNOWN outer, HRESULT* phr) : CBaseRenderer(CLSID_FileWriter, L"File Writer", outer, phr) {}
+    ~FileWriter() override { Close(); }
+
+    DECLARE_IUNKNOWN
+    HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override {
+        if (riid == IID_IFileSinkFilter) return GetInterface(static_cast<IFileSinkFilter*>(this), ppv);
+        return CBaseRenderer::NonDelegatingQueryInterface(riid, ppv);
+    }
+
+    HRESULT SetFileName(LPCOLESTR pszFileName, const AM_MEDIA_TYPE*) override {
+        if (!pszFileName) return E_POINTER;
+        if (!*pszFileName) return E_INVALIDARG;
+        CAutoLock lock(&m_InterfaceLock);
+        m_fileName = pszFileName;
+        return S_OK;
+    }
+    HRESULT GetCurFile(LPOLESTR* ppszFileName, AM_MEDIA_TYPE* pmt) override {
+        if (!ppszFileName) return E_POINTER;
+        CAutoLock lock(&m_InterfaceLock);
+        size_t bytes = (m_fileName.size() + 1) * sizeof(wchar_t);
+        *ppszFileName = static_cast<LPOLESTR>(CoTaskMemAlloc(bytes));
+        if (!*ppszFileName) return E_OUTOFMEMORY;
+        std::wmemcpy(*ppszFileName, m_fileName.c_str(), m_fileName.size() + 1);
+        if (pmt) {
+            *pmt = {};
+            pmt->majortype = MEDIATYPE_Stream;
+            pmt->subtype = MEDIASUBTYPE_Avi;
+        }
+        return S_OK;
+    }
+
+    HRESULT CheckMediaType(const CMediaType* pmt) override {
+        if (!pmt) return E_POINTER;
+        return *pmt->Type() == MEDIATYPE_Stream ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+    }
+    HRESULT OnStartStreaming() override {
+        Close();
+        if (m_fileName.empty()) return E_FAIL;
+        m_file = _wfopen(m_fileName.c_str(), L"wb");
+        return m_file ? S_OK : E_FAIL;
+    }
+    HRESULT OnStopStreaming() override {
+        Close();
+        return S_OK;
+    }
+    HRESULT DoRenderSample(IMediaSample* pSample) override {
+        BYTE* data = nullptr;
+        if (!m_file || FAILED(pSample->GetPointer(&data))) return E_FAIL;
+        size_t length = size_t(pSample->GetActualDataLength());
+        if (length && std::fwrite(data, 1, length, m_file) != length) return E_FAIL;
+        return S_OK;
+    }
+
+  private:
+    void Close() {
+        if (m_file) std::fclose(m_file);
+        m_file = nullptr;
+    }
+    std::wstring m_fileName;
+    FILE* m_file = nullptr;
+};
+
+[[maybe_unused]] const bool s_registered = [] {
+    CoRegisterClass(CLSID_FileWriter, &CreateFileWriter);
+    return true;
+}();
+
+} // namespace
+
+HRESULT CreateFileWriter(LPUNKNOWN outer, REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (outer && riid != IID_IUnknown) return CLASS_E_NOAGGREGATION;
+    HRESULT hr = S_OK;
+    auto* f = new (std::nothrow) FileWriter(outer, &hr);
+    if (!f) return E_OUTOFMEMORY;
+    if (SUCCEEDED(hr)) hr = f->NonDelegatingQueryInterface(riid, ppv);
+    if (FAILED(hr)) delete f;
+    return hr;
+}
