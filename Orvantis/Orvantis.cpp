@@ -1,6 +1,7 @@
 // The library's exports: the export-object factory and the log attachment.
 #include <new>
 
+#include "Orvantis/COrvant_AVI.h"
 #include "Orvantis/COrvant_FLV.h"
 #include "Orvantis/COrvant_GIF.h"
 #include "Orvantis/COrvant_SWF.h"
@@ -11,6 +12,12 @@
 namespace {
 COrvant* NewExportObject(ExportSettings* pspd) {
     switch (pspd->m_nExportType) {
+    case ORVANTIS_EXPORT_AVI:
+        return new (std::nothrow) COrvant_AVI(pspd);
+    case ORVANTIS_EXPORT_MPEG:
+        return new (std::nothrow) COrvant_MPG(pspd);
+    case ORVANTIS_EXPORT_DVD:
+        return new (std::nothrow) COrvant_DVD(pspd);
     case ORVANTIS_EXPORT_FLV:
         return new (std::nothrow) COrvant_FLV(pspd);
     case ORVANTIS_EXPORT_SWF:
