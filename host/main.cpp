@@ -82,7 +82,8 @@ LONG RunToEnd(IGraphBuilder* graph, HostSource* source, long totalFrames, std::s
             }
             if (ev == EC_ERRORABORT) {
                 std::string why = source->Error();
-                *error = "the export stopped with an error: " + HrText(HRESULT(p1)) + (why.empty() ? "" : ": " + why);
+                *error = "the export stopped with an error: " + HrText(HRESULT(p1)) +
+                         (why.empty() ? "" : ": " + why);
                 control->Stop();
                 return 0;
             }
@@ -112,7 +113,8 @@ int main(int argc, char** argv) {
     LogAttachment logAttachment;
     if (!o.logFile.empty()) {
         logAttachment.file = std::fopen(o.logFile.c_str(), "a");
-        if (!logAttachment.file) return Fail("cannot open log file '" + o.logFile + "': " + std::strerror(errno));
+        if (!logAttachment.file)
+            return Fail("cannot open log file '" + o.logFile + "': " + std::strerror(errno));
         logAttachment.log = new FileLog(logAttachment.file);
         QV_AttachExternalLog(logAttachment.log);
     }
@@ -150,6 +152,8 @@ int main(int argc, char** argv) {
     settings.m_nACompression = o.audioRatio;
     settings.m_clrBackground = RGB(o.background >> 16 & 0xFF, o.background >> 8 & 0xFF, o.background & 0xFF);
     settings.m_bCompress = o.compress;
+    settings.m_strVideoCodec = CStringW::FromUtf8(o.videoCodec);
+    settings.m_strAudioCodec = CStringW::FromUtf8(o.audioCodec);
 
     // The graph, with the host's source in it.
     CComPtr<IGraphBuilder> graph;

@@ -45,6 +45,8 @@ std::string UsageText() {
          "  --audio-quality 0-9    MP3 encoder quality (default 5)\n"
          "  --background RRGGBB    SWF background colour (default FFFFFF)\n"
          "  --compress             write a compressed SWF\n"
+         "  --video-codec NAME     AVI video compressor (default \"XviD MPEG-4 Codec\")\n"
+         "  --audio-codec NAME     AVI audio compressor (default \"MPEG Layer-3\")\n"
          "  --log FILE             append the library's log to FILE\n"
          "  -h, --help             this text\n";
     return o.str();
@@ -134,6 +136,12 @@ std::optional<HostOptions> ParseOptions(int argc, char** argv, std::string* erro
             o.background = uint32_t(c);
         } else if (a == "--compress") {
             o.compress = true;
+        } else if (a == "--video-codec") {
+            if (!needs(&v)) return std::nullopt;
+            o.videoCodec = v;
+        } else if (a == "--audio-codec") {
+            if (!needs(&v)) return std::nullopt;
+            o.audioCodec = v;
         } else if (a == "--log") {
             if (!needs(&v)) return std::nullopt;
             o.logFile = v;

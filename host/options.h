@@ -20,6 +20,8 @@ struct HostOptions {
     int audioQuality = 5;
     uint32_t background = 0xFFFFFF; // RRGGBB
     bool compress = false;
+    std::string videoCodec = "XviD MPEG-4 Codec"; // AVI: the installed compressors by name
+    std::string audioCodec = "MPEG Layer-3";
     std::string logFile;
     bool help = false;
 };
