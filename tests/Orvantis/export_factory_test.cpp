@@ -34,7 +34,8 @@ TEST(ExportFactory, UnknownTypesWriteBeginAndEnd) {
 }
 
 TEST(ExportFactory, BuiltTypesMakeAnObjectWithOnlyTheBeginTrace) {
-    for (LONG type : {ORVANTIS_EXPORT_FLV, ORVANTIS_EXPORT_SWF, ORVANTIS_EXPORT_GIF}) {
+    for (LONG type : {ORVANTIS_EXPORT_AVI, ORVANTIS_EXPORT_FLV, ORVANTIS_EXPORT_SWF, ORVANTIS_EXPORT_MPEG,
+                      ORVANTIS_EXPORT_DVD, ORVANTIS_EXPORT_GIF}) {
         ScopedCaptureLog capture;
         ExportSettings s{};
         s.m_nExportType = type;
