@@ -9,7 +9,8 @@ namespace {
 std::optional<HostOptions> Parse(std::vector<std::string> args, std::string* error) {
     args.insert(args.begin(), "orvantis-export");
     std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& a : args)
+        argv.push_back(a.data());
     return ParseOptions(int(argv.size()), argv.data(), error);
 }
 } // namespace
@@ -26,9 +27,12 @@ TEST(HostOptions, DefaultsAndValues) {
     EXPECT_EQ(o->keyframe, 25);
     EXPECT_EQ(o->audioRatio, 11);
     EXPECT_EQ(o->audioQuality, 5);
+    EXPECT_EQ(o->videoCodec, "XviD MPEG-4 Codec");
+    EXPECT_EQ(o->audioCodec, "MPEG Layer-3");
 
     o = Parse({"--type=swf", "--output", "a.swf", "--size", "640x480", "--fps=30", "--duration", "2.5",
-               "--background", "FF8000", "--compress", "--no-audio", "--keyframe", "-5"},
+               "--background", "FF8000", "--compress", "--no-audio", "--keyframe", "-5", "--video-codec",
+               "DivX Codec", "--audio-codec=PCM"},
               &error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->type, "swf");
@@ -41,6 +45,8 @@ TEST(HostOptions, DefaultsAndValues) {
     EXPECT_TRUE(o->compress);
     EXPECT_TRUE(o->noAudio);
     EXPECT_EQ(o->keyframe, -5);
+    EXPECT_EQ(o->videoCodec, "DivX Codec");
+    EXPECT_EQ(o->audioCodec, "PCM");
     EXPECT_EQ(ExportTypeOf("gif"), 7);
     EXPECT_EQ(ExportTypeOf("avi"), 1);
     EXPECT_EQ(ExportTypeOf("mov"), 0);
