@@ -1,5 +1,7 @@
 #include "dshow/filters/avimux.h"
 
+#include "dshow/filters/filterclass.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -96,10 +98,7 @@ class AviMuxOutput : public CBaseOutputPin {
     HRESULT DecideBufferSize(IMemAllocator* pAlloc, ALLOCATOR_PROPERTIES* req) override {
         req->cBuffers = std::max<LONG>(req->cBuffers, 1);
         req->cbBuffer = std::max<LONG>(req->cbBuffer, kOutBufferBytes);
-        ALLOCATOR_PROPERTIES actual{};
-        HRESULT hr = pAlloc->SetProperties(req, &actual);
-        if (FAILED(hr)) return hr;
-        return actual.cbBuffer < req->cbBuffer ? E_FAIL : S_OK;
+        return RequestBuffers(pAlloc, req);
     }
 };
 
@@ -373,13 +372,5 @@ HRESULT AviMuxInput::EndOfStream() {
 } // namespace
 
 HRESULT CreateAviMux(LPUNKNOWN outer, REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (outer && riid != IID_IUnknown) return CLASS_E_NOAGGREGATION;
-    HRESULT hr = S_OK;
-    auto* f = new (std::nothrow) AviMux(outer, &hr);
-    if (!f) return E_OUTOFMEMORY;
-    if (SUCCEEDED(hr)) hr = f->NonDelegatingQueryInterface(riid, ppv);
-    if (FAILED(hr)) delete f;
-    return hr;
+    return CreateFilterClass<AviMux>(outer, riid, ppv);
 }

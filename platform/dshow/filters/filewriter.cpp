@@ -1,5 +1,7 @@
 #include "dshow/filters/filewriter.h"
 
+#include "dshow/filters/filterclass.h"
+
 #include <cstdio>
 #include <cwchar>
 #include <new>
@@ -83,13 +85,5 @@ class FileWriter : public CBaseRenderer, public IFileSinkFilter {
 } // namespace
 
 HRESULT CreateFileWriter(LPUNKNOWN outer, REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (outer && riid != IID_IUnknown) return CLASS_E_NOAGGREGATION;
-    HRESULT hr = S_OK;
-    auto* f = new (std::nothrow) FileWriter(outer, &hr);
-    if (!f) return E_OUTOFMEMORY;
-    if (SUCCEEDED(hr)) hr = f->NonDelegatingQueryInterface(riid, ppv);
-    if (FAILED(hr)) delete f;
-    return hr;
+    return CreateFilterClass<FileWriter>(outer, riid, ppv);
 }

@@ -1,5 +1,7 @@
 #include "dshow/filters/mp3compressor.h"
 
+#include "dshow/filters/filterclass.h"
+
 #include <lame/lame.h>
 
 #include <cstring>
@@ -11,6 +13,10 @@
 #include "dshow/transform.h"
 
 namespace {
+
+// {6F3A1E52-2C1B-4F7A-9D41-5B0E7C3A9D02}: the stand-in's own class.
+DEFINE_GUID(CLSID_OrvantisMp3Compressor, 0x6F3A1E52, 0x2C1B, 0x4F7A, 0x9D, 0x41, 0x5B, 0x0E, 0x7C, 0x3A, 0x9D,
+            0x02);
 
 constexpr int kKbps = 128;
 constexpr LONG kOutBytes = 1 << 18;
@@ -24,7 +30,8 @@ const WAVEFORMATEX* WaveFormat(const CMediaType* mt) {
 
 class Mp3Compressor : public CTransformFilter {
   public:
-    Mp3Compressor(LPUNKNOWN outer, REFCLSID clsid) : CTransformFilter(L"MPEG Layer-3", outer, clsid) {}
+    Mp3Compressor(LPUNKNOWN outer, HRESULT*)
+        : CTransformFilter(L"MPEG Layer-3", outer, CLSID_OrvantisMp3Compressor) {}
     ~Mp3Compressor() override { Close(); }
 
     HRESULT CheckInputType(const CMediaType* mtIn) override {
@@ -74,10 +81,7 @@ class Mp3Compressor : public CTransformFilter {
     HRESULT DecideBufferSize(IMemAllocator* pAlloc, ALLOCATOR_PROPERTIES* req) override {
         req->cBuffers = req->cBuffers > 0 ? req->cBuffers : 4;
         req->cbBuffer = kOutBytes;
-        ALLOCATOR_PROPERTIES actual{};
-        HRESULT hr = pAlloc->SetProperties(req, &actual);
-        if (FAILED(hr)) return hr;
-        return actual.cbBuffer < req->cbBuffer ? E_FAIL : S_OK;
+        return RequestBuffers(pAlloc, req);
     }
 
     HRESULT StartStreaming() override {
@@ -152,10 +156,6 @@ class Mp3Compressor : public CTransformFilter {
     std::vector<short> m_pcm;
 };
 
-// {6F3A1E52-2C1B-4F7A-9D41-5B0E7C3A9D02}: the stand-in's own class.
-DEFINE_GUID(CLSID_OrvantisMp3Compressor, 0x6F3A1E52, 0x2C1B, 0x4F7A, 0x9D, 0x41, 0x5B, 0x0E, 0x7C, 0x3A, 0x9D,
-            0x02);
-
 [[maybe_unused]] const bool s_registered = [] {
     CoRegisterClass(CLSID_OrvantisMp3Compressor, &CreateMp3Compressor);
     Platform_RegisterDevice(CLSID_AudioCompressorCategory, L"MPEG Layer-3", CLSID_OrvantisMp3Compressor,
@@ -166,12 +166,5 @@ DEFINE_GUID(CLSID_OrvantisMp3Compressor, 0x6F3A1E52, 0x2C1B, 0x4F7A, 0x9D, 0x41,
 } // namespace
 
 HRESULT CreateMp3Compressor(LPUNKNOWN outer, REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (outer && riid != IID_IUnknown) return CLASS_E_NOAGGREGATION;
-    auto* f = new (std::nothrow) Mp3Compressor(outer, CLSID_OrvantisMp3Compressor);
-    if (!f) return E_OUTOFMEMORY;
-    HRESULT hr = f->NonDelegatingQueryInterface(riid, ppv);
-    if (FAILED(hr)) delete f;
-    return hr;
+    return CreateFilterClass<Mp3Compressor>(outer, riid, ppv);
 }

@@ -1,5 +1,7 @@
 #include "dshow/filters/xvidcompressor.h"
 
+#include "dshow/filters/filterclass.h"
+
 #include <cstring>
 #include <new>
 #include <vector>
@@ -15,6 +17,10 @@ extern "C" {
 
 namespace {
 
+// {6F3A1E52-2C1B-4F7A-9D41-5B0E7C3A9D01}: the stand-in's own class.
+DEFINE_GUID(CLSID_OrvantisXvidCompressor, 0x6F3A1E52, 0x2C1B, 0x4F7A, 0x9D, 0x41, 0x5B, 0x0E, 0x7C, 0x3A,
+            0x9D, 0x01);
+
 constexpr DWORD kXvid = 0x44495658; // 'XVID'
 constexpr REFERENCE_TIME kUnitsPerSecond = 10000000;
 
@@ -28,10 +34,8 @@ const VIDEOINFOHEADER* VideoInfo(const CMediaType* mt) {
 class XvidCompressor : public CTransformFilter {
   public:
     XvidCompressor(LPUNKNOWN outer, HRESULT*)
-        : CTransformFilter(L"XviD MPEG-4 Codec", outer, GUID_XvidCompressor()) {}
+        : CTransformFilter(L"XviD MPEG-4 Codec", outer, CLSID_OrvantisXvidCompressor) {}
     ~XvidCompressor() override { Close(); }
-
-    static REFCLSID GUID_XvidCompressor();
 
     HRESULT CheckInputType(const CMediaType* mtIn) override {
         const VIDEOINFOHEADER* vih = VideoInfo(mtIn);
@@ -85,10 +89,7 @@ class XvidCompressor : public CTransformFilter {
         LONG h = in->bmiHeader.biHeight < 0 ? -in->bmiHeader.biHeight : in->bmiHeader.biHeight;
         req->cBuffers = req->cBuffers > 0 ? req->cBuffers : 2;
         req->cbBuffer = in->bmiHeader.biWidth * h * 3 + 65536; // above any coded picture
-        ALLOCATOR_PROPERTIES actual{};
-        HRESULT hr = pAlloc->SetProperties(req, &actual);
-        if (FAILED(hr)) return hr;
-        return actual.cbBuffer < req->cbBuffer ? E_FAIL : S_OK;
+        return RequestBuffers(pAlloc, req);
     }
 
     HRESULT StartStreaming() override {
@@ -180,13 +181,6 @@ class XvidCompressor : public CTransformFilter {
     std::vector<uint8_t> m_planes;
 };
 
-// {6F3A1E52-2C1B-4F7A-9D41-5B0E7C3A9D01}: the stand-in's own class.
-DEFINE_GUID(CLSID_OrvantisXvidCompressor, 0x6F3A1E52, 0x2C1B, 0x4F7A, 0x9D, 0x41, 0x5B, 0x0E, 0x7C, 0x3A,
-            0x9D, 0x01);
-REFCLSID XvidCompressor::GUID_XvidCompressor() {
-    return CLSID_OrvantisXvidCompressor;
-}
-
 [[maybe_unused]] const bool s_registered = [] {
     CoRegisterClass(CLSID_OrvantisXvidCompressor, &CreateXvidCompressor);
     Platform_RegisterDevice(CLSID_VideoCompressorCategory, L"XviD MPEG-4 Codec", CLSID_OrvantisXvidCompressor,
@@ -197,13 +191,5 @@ REFCLSID XvidCompressor::GUID_XvidCompressor() {
 } // namespace
 
 HRESULT CreateXvidCompressor(LPUNKNOWN outer, REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (outer && riid != IID_IUnknown) return CLASS_E_NOAGGREGATION;
-    HRESULT hr = S_OK;
-    auto* f = new (std::nothrow) XvidCompressor(outer, &hr);
-    if (!f) return E_OUTOFMEMORY;
-    if (SUCCEEDED(hr)) hr = f->NonDelegatingQueryInterface(riid, ppv);
-    if (FAILED(hr)) delete f;
-    return hr;
+    return CreateFilterClass<XvidCompressor>(outer, riid, ppv);
 }
