@@ -65,4 +65,12 @@ TEST(ExportAviHost, ACompressorNotInstalledFailsTheExport) {
     }
 }
 
+TEST(ExportAviHost, AFileThatCannotBeCreatedFailsTheExport) {
+    TempFolder dir;
+    ProgramResult r =
+        RunProgram({kHost, "--type", "avi", "-o", dir.file("no-such-folder/x.avi"), "--duration", "1"});
+    EXPECT_NE(r.exitStatus, 0);
+    EXPECT_NE(r.err.find("the graph does not run"), std::string::npos) << r.err;
+}
+
 } // namespace
