@@ -4,7 +4,7 @@
 
 #include "GenericDShow/CommonUtils/GraphUtils.h"
 
-#define ORV_LOG_SOURCE ".\\Orvantis"
+#define ORV_LOG_SOURCE ".\\Orvantis.cpp"
 
 using Dsh::ConnectFiltersManually;
 using Dsh::ConnectManually;

@@ -188,7 +188,7 @@ TEST(AviExport, ACompressorNameNotInstalledFailsAtItsStep) {
         }
         ASSERT_EQ(errors.size(), 1u) << c.name;
         EXPECT_EQ(errors[0].text.rfind(c.text, 0), 0u) << c.name << ": " << errors[0].text;
-        EXPECT_EQ(errors[0].file, ".\\Orvantis") << c.name;
+        EXPECT_EQ(errors[0].file, ".\\Orvantis.cpp") << c.name;
     }
 }
 
