@@ -47,21 +47,6 @@ ExportSettings Settings(LONG type, const std::string& file, const wchar_t* video
     return s;
 }
 
-HRESULT Render(ExportSettings& s, HostGraph& host) {
-    COrvant* e = QV_CreateExportObject(&s);
-    if (!e) return E_FAIL;
-    HRESULT hr = e->RenderPins(host.graph, host.videoPin, host.audioPin);
-    e->Release();
-    return hr;
-}
-
-std::vector<LogEntry> Errors(const CaptureLog& log) {
-    std::vector<LogEntry> errors;
-    for (const LogEntry& e : log.entries())
-        if (e.level == 2) errors.push_back(e);
-    return errors;
-}
-
 const char* kClass[] = {"", "COrvant_AVI", "", "", "", "COrvant_MPG", "COrvant_DVD"};
 
 TEST(AviExport, ChainNamesJoinsAndAFileThatFfprobeReads) {
@@ -84,7 +69,7 @@ TEST(AviExport, ChainNamesJoinsAndAFileThatFfprobeReads) {
             HostGraph host(withAudio);
             ExportSettings s = Settings(c.type, file, c.video, c.audio);
             ScopedCaptureLog capture;
-            ASSERT_EQ(Render(s, host), S_OK);
+            ASSERT_EQ(host.Export(s), S_OK);
             std::vector<std::wstring> expected{L"Host Source", L"AviMux", L"VideoCodec"};
             if (withAudio) expected.push_back(L"AudioCodec");
             expected.push_back(L"FileWriter");
@@ -97,7 +82,7 @@ TEST(AviExport, ChainNamesJoinsAndAFileThatFfprobeReads) {
                 EXPECT_EQ(JoinedTo(PinOf(host.Find(L"AudioCodec"), PINDIR_OUTPUT, 0)), L"AviMux/Input 02");
             }
             EXPECT_EQ(JoinedTo(PinOf(host.Find(L"AviMux"), PINDIR_OUTPUT, 0)), L"FileWriter/In");
-            EXPECT_TRUE(Errors(capture.log).empty());
+            EXPECT_TRUE(ErrorEntries(capture.log).empty());
 
             ASSERT_EQ(host.Run(), EC_COMPLETE);
             auto video = Probe({"-v", "error", "-count_packets", "-select_streams", "v", "-show_entries",
@@ -173,7 +158,7 @@ TEST(AviExport, ACompressorNameNotInstalledFailsAtItsStep) {
         HostGraph host(c.withAudio);
         ExportSettings s = Settings(ORVANTIS_EXPORT_AVI, dir.file("x.avi"), c.video, c.audio);
         ScopedCaptureLog capture;
-        EXPECT_EQ(Render(s, host), c.hr) << c.name;
+        EXPECT_EQ(host.Export(s), c.hr) << c.name;
         EXPECT_EQ(host.FilterNames(), c.filters) << c.name;
         if (c.filters.size() > 2) {
             // The video part stays joined.
@@ -181,7 +166,7 @@ TEST(AviExport, ACompressorNameNotInstalledFailsAtItsStep) {
             EXPECT_EQ(JoinedTo(PinOf(host.Find(L"VideoCodec"), PINDIR_OUTPUT, 0)), L"AviMux/Input 01")
                 << c.name;
         }
-        std::vector<LogEntry> errors = Errors(capture.log);
+        std::vector<LogEntry> errors = ErrorEntries(capture.log);
         if (!c.text) {
             EXPECT_TRUE(errors.empty()) << c.name;
             continue;
@@ -199,9 +184,9 @@ TEST(AviExport, FailedJoinNamesTheClassInItsText) {
         HostGraph host(false, true);
         ExportSettings s = Settings(type, dir.file("x.avi"));
         ScopedCaptureLog capture;
-        EXPECT_TRUE(FAILED(Render(s, host))) << type;
+        EXPECT_TRUE(FAILED(host.Export(s))) << type;
         EXPECT_EQ(host.FilterNames(), (std::vector<std::wstring>{L"Host Source", L"AviMux", L"VideoCodec"}));
-        std::vector<LogEntry> errors = Errors(capture.log);
+        std::vector<LogEntry> errors = ErrorEntries(capture.log);
         ASSERT_EQ(errors.size(), 1u) << type;
         const std::string text = std::string("In ") + kClass[type] +
                                  "::RenderPins: ConnectManually( pGraphBuilder, pVideoPin, pVideoCodec, 0 )";
@@ -223,7 +208,7 @@ TEST(AviExport, RefusedBeforeTheGraphIsTouched) {
     for (LONG type : {ORVANTIS_EXPORT_AVI, ORVANTIS_EXPORT_MPEG, ORVANTIS_EXPORT_DVD}) {
         HostGraph host(true);
         ExportSettings s = Settings(type, "");
-        EXPECT_EQ(Render(s, host), -2) << type;
+        EXPECT_EQ(host.Export(s), -2) << type;
         EXPECT_EQ(host.FilterNames(), std::vector<std::wstring>{L"Host Source"}) << type;
     }
 }

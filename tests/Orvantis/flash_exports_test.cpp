@@ -30,14 +30,6 @@ ExportSettings Settings(LONG type, const std::string& file) {
     return s;
 }
 
-HRESULT Render(ExportSettings& s, HostGraph& host) {
-    COrvant* e = QV_CreateExportObject(&s);
-    if (!e) return E_FAIL;
-    HRESULT hr = e->RenderPins(host.graph, host.videoPin, host.audioPin);
-    e->Release();
-    return hr;
-}
-
 // What the front end itself wrote.
 std::vector<std::wstring> Texts(const CaptureLog& log) {
     std::vector<std::wstring> out;
@@ -68,7 +60,7 @@ TEST(FlashExports, ChainsAndNamesWithAndWithoutSound) {
         HostGraph host(c.audio);
         ExportSettings s = Settings(c.type, dir.file("out"));
         ScopedCaptureLog capture;
-        ASSERT_EQ(Render(s, host), S_OK);
+        ASSERT_EQ(host.Export(s), S_OK);
         EXPECT_EQ(host.FilterNames(), c.names);
         const bool flv = c.type == ORVANTIS_EXPORT_FLV;
         CComPtr<IBaseFilter> encoder = host.Find(c.names[1].c_str()), mux = host.Find(L"Muxer"),
@@ -111,7 +103,7 @@ TEST(FlashExports, SwfFrameCountIsAnUnsigned32BitProductTruncated) {
         ExportSettings s = Settings(ORVANTIS_EXPORT_SWF, dir.file("out.swf"));
         s.m_dwOutDuration = c.ms;
         s.m_nOutFps = c.fps;
-        ASSERT_EQ(Render(s, host), S_OK);
+        ASSERT_EQ(host.Export(s), S_OK);
         EXPECT_EQ(static_cast<SwfWriter*>(host.Find(L"SWF Writter").p)->FrameCount(), c.frames) << c.ms;
     }
 }
@@ -121,7 +113,7 @@ TEST(FlashExports, EmptyFileNameTouchesNothing) {
         HostGraph host(true);
         ExportSettings s = Settings(type, "");
         ScopedCaptureLog capture;
-        EXPECT_EQ(Render(s, host), -2);
+        EXPECT_EQ(host.Export(s), -2);
         EXPECT_EQ(host.FilterNames(), std::vector<std::wstring>{L"Host Source"});
         std::vector<std::wstring> expected = {L"QV_CreateExportObject Beg"};
         if (type == ORVANTIS_EXPORT_SWF) expected.push_back(L"COrvant_SWF::RenderPins Beg");
@@ -145,12 +137,10 @@ TEST(FlashExports, FailedThirdStepLeavesTheEncoderAndLogsTheStep) {
         HostGraph host(false, true);
         ExportSettings s = Settings(c.type, dir.file("out"));
         ScopedCaptureLog capture;
-        HRESULT hr = Render(s, host);
+        HRESULT hr = host.Export(s);
         EXPECT_TRUE(FAILED(hr));
         EXPECT_EQ(host.FilterNames(), (std::vector<std::wstring>{L"Host Source", c.encoder}));
-        std::vector<LogEntry> errors;
-        for (const LogEntry& e : capture.log.entries())
-            if (e.level == 2) errors.push_back(e);
+        std::vector<LogEntry> errors = ErrorEntries(capture.log);
         ASSERT_EQ(errors.size(), 1u);
         wchar_t hrLine[64];
         std::swprintf(hrLine, 64, L"\r\nHRESULT: 0x%08X: '", uint32_t(hr));
@@ -189,7 +179,7 @@ TEST(FlashExports, AnUncreatableFileFailsAtTheWriterStep) {
         HostGraph host(true);
         ExportSettings s = Settings(c.type, dir.file("missing/folder/out"));
         ScopedCaptureLog capture;
-        HRESULT hr = Render(s, host);
+        HRESULT hr = host.Export(s);
         EXPECT_TRUE(FAILED(hr));
         EXPECT_EQ(host.FilterNames(), c.left);
         bool writerLogged = false, stepLogged = false;

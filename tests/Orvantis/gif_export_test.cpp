@@ -37,21 +37,6 @@ ExportSettings Settings(const std::string& file) {
     return s;
 }
 
-HRESULT Render(ExportSettings& s, HostGraph& host) {
-    COrvant* e = QV_CreateExportObject(&s);
-    if (!e) return E_FAIL;
-    HRESULT hr = e->RenderPins(host.graph, host.videoPin, host.audioPin);
-    e->Release();
-    return hr;
-}
-
-std::vector<LogEntry> Errors(const CaptureLog& log) {
-    std::vector<LogEntry> errors;
-    for (const LogEntry& e : log.entries())
-        if (e.level == 2) errors.push_back(e);
-    return errors;
-}
-
 TEST(GifExport, ChainAndNamesWithAndWithoutSound) {
     for (bool withAudio : {false, true}) {
         TempFolder dir;
@@ -59,7 +44,7 @@ TEST(GifExport, ChainAndNamesWithAndWithoutSound) {
         HostGraph host(withAudio);
         ExportSettings s = Settings(dir.file("x.gif"));
         ScopedCaptureLog capture;
-        ASSERT_EQ(Render(s, host), S_OK);
+        ASSERT_EQ(host.Export(s), S_OK);
         std::vector<std::wstring> expected{L"Host Source", L"Gif Writter Filter"};
         if (withAudio) expected.push_back(L"Null Render");
         EXPECT_EQ(host.FilterNames(), expected);
@@ -89,7 +74,7 @@ TEST(GifExport, APathOf259CharactersReachesTheWriterWhole) {
     ASSERT_EQ(path.size(), 259u);
     HostGraph host(false);
     ExportSettings s = Settings(path);
-    ASSERT_EQ(Render(s, host), S_OK);
+    ASSERT_EQ(host.Export(s), S_OK);
     EXPECT_EQ(host.Run(), EC_COMPLETE);
     EXPECT_TRUE(std::filesystem::exists(path));
 }
@@ -113,9 +98,9 @@ TEST(GifExport, RefusedBeforeTheGraphIsTouched) {
         ExportSettings s = Settings(c.file);
         s.m_nOutFps = c.fps;
         ScopedCaptureLog capture;
-        EXPECT_EQ(Render(s, host), c.hr) << c.name;
+        EXPECT_EQ(host.Export(s), c.hr) << c.name;
         EXPECT_EQ(host.FilterNames(), std::vector<std::wstring>{L"Host Source"}) << c.name;
-        std::vector<LogEntry> errors = Errors(capture.log);
+        std::vector<LogEntry> errors = ErrorEntries(capture.log);
         if (!c.text) {
             EXPECT_TRUE(errors.empty()) << c.name;
             continue;
@@ -130,10 +115,10 @@ TEST(GifExport, AFailedJoinLeavesTheWriterAndLogsTheStep) {
     HostGraph host(false, true);
     ExportSettings s = Settings(dir.file("x.gif"));
     ScopedCaptureLog capture;
-    const HRESULT hr = Render(s, host);
+    const HRESULT hr = host.Export(s);
     EXPECT_TRUE(FAILED(hr));
     EXPECT_EQ(host.FilterNames(), (std::vector<std::wstring>{L"Host Source", L"Gif Writter Filter"}));
-    std::vector<LogEntry> errors = Errors(capture.log);
+    std::vector<LogEntry> errors = ErrorEntries(capture.log);
     ASSERT_EQ(errors.size(), 1u);
     wchar_t hrLine[64];
     std::swprintf(hrLine, 64, L"\r\nHRESULT: 0x%08X: '", uint32_t(hr));
@@ -156,10 +141,10 @@ TEST(GifExport, NoNullRendererFailsOnlyWithSound) {
         HostGraph host(withAudio);
         ExportSettings s = Settings(dir.file("x.gif"));
         ScopedCaptureLog capture;
-        EXPECT_EQ(Render(s, host), withAudio ? E_UNEXPECTED : S_OK);
+        EXPECT_EQ(host.Export(s), withAudio ? E_UNEXPECTED : S_OK);
         EXPECT_EQ(host.FilterNames(), (std::vector<std::wstring>{L"Host Source", L"Gif Writter Filter"}));
         EXPECT_EQ(JoinedTo(host.videoPin), L"Gif Writter Filter");
-        EXPECT_EQ(Errors(capture.log).size(), withAudio ? 1u : 0u);
+        EXPECT_EQ(ErrorEntries(capture.log).size(), withAudio ? 1u : 0u);
     }
     CoRegisterClass(CLSID_NullRenderer, CreateNullRenderer);
 }

@@ -31,3 +31,10 @@ ScopedCaptureLog::ScopedCaptureLog() : m_previous(g_pLog) {
 ScopedCaptureLog::~ScopedCaptureLog() {
     g_pLog = m_previous;
 }
+
+std::vector<LogEntry> ErrorEntries(const CaptureLog& log) {
+    std::vector<LogEntry> errors;
+    for (const LogEntry& e : log.entries())
+        if (e.level == 2) errors.push_back(e);
+    return errors;
+}

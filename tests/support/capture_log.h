@@ -28,6 +28,9 @@ class CaptureLog : public ILog {
     std::vector<LogEntry> m_entries;
 };
 
+// The level-2 entries (errors) of the log, in order.
+std::vector<LogEntry> ErrorEntries(const CaptureLog& log);
+
 // Installs a CaptureLog as the process log for the life of the object.
 class ScopedCaptureLog {
   public:

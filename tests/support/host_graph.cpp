@@ -54,3 +54,11 @@ CComPtr<IBaseFilter> DownstreamOf(IPin* out) {
     f.Attach(info.pFilter);
     return f;
 }
+
+HRESULT HostGraph::Export(ExportSettings& s) {
+    COrvant* e = QV_CreateExportObject(&s);
+    if (!e) return E_FAIL;
+    HRESULT hr = e->RenderPins(graph, videoPin, audioPin);
+    e->Release();
+    return hr;
+}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dshow/streams.h"
+#include "orvantis/orvantis.h"
 
 struct HostGraph {
     CComPtr<IGraphBuilder> graph;
@@ -19,6 +20,8 @@ struct HostGraph {
     // The names of the graph's filters in enumeration order.
     std::vector<std::wstring> FilterNames();
     CComPtr<IBaseFilter> Find(const wchar_t* name);
+    // Asks the library for the record's export object and has it render the host's pins.
+    HRESULT Export(ExportSettings& s);
     // Runs the graph until it completes (or 60 s), stops it and returns the completion's code.
     LONG Run();
 };
