@@ -33,7 +33,6 @@ class GifAccumFilter : public CBaseRenderer, public IGifAccum {
     // RGB32 video with a VIDEOINFOHEADER(2) or MPEG(2)VIDEOINFO block; the first one accepted
     // fixes the GIF's size and begins the accumulator.
     HRESULT CheckMediaType(const CMediaType* pmt) override;
-    HRESULT CheckPointer(const void* p) const { return p ? S_OK : E_POINTER; }
 
     // IGifAccum
     HRESULT SetGifAccumFilePath(const wchar_t* path) override;

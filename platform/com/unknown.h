@@ -1,5 +1,7 @@
 // IUnknown, the root of every COM interface, and the interface-identifier lookup.
 #pragma once
+#include <type_traits>
+
 #include "win32/guid.h"
 
 // {00000000-0000-0000-C000-000000000046}
@@ -9,6 +11,14 @@ DEFINE_GUID(IID_IUnknown, 0x00000000, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x
 #define ORVANTIS_IID(iid)                                                                               \
     static const IID& uuid() { return iid; }
 #define __uuidof(I) (I::uuid())
+
+// The identifier and out-pointer pair of QueryInterface and CoCreateInstance, from one typed
+// pointer: pUnk->QueryInterface(IID_PPV_ARGS(&pFilter)).
+template <typename T> void** IID_PPV_ARGS_Helper(T** pp) {
+    return reinterpret_cast<void**>(pp);
+}
+#define IID_PPV_ARGS(ppType)                                                                                 \
+    std::remove_reference_t<decltype(**(ppType))>::uuid(), IID_PPV_ARGS_Helper(ppType)
 
 struct IUnknown {
     ORVANTIS_IID(IID_IUnknown)

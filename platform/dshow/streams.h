@@ -24,6 +24,7 @@
 #include "dshow/allocator.h"
 #include "dshow/basefilter.h"
 #include "dshow/basepin.h"
+#include "dshow/baseutil.h"
 #include "dshow/critsec.h"
 #include "dshow/dshow.h"
 #include "dshow/mediatype.h"

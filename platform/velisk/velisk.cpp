@@ -28,12 +28,14 @@ class VeliskLog final : public ILog {
         return S_OK;
     }
     void Write(int level, const char* text, const char* file, int line) override {
-        emit(level, text ? text : "", file, line);
-        if (ILog* ext = m_external.load()) ext->Write(level, text, file, line);
+        ILog* ext = m_external.load();
+        if (!ext || !m_quiet) emit(level, text ? text : "", file, line);
+        if (ext) ext->Write(level, text, file, line);
     }
     void WriteW(int level, const wchar_t* text, const char* file, int line) override {
-        emit(level, CStringW(text).ToUtf8(), file, line);
-        if (ILog* ext = m_external.load()) ext->WriteW(level, text, file, line);
+        ILog* ext = m_external.load();
+        if (!ext || !m_quiet) emit(level, CStringW(text).ToUtf8(), file, line);
+        if (ext) ext->WriteW(level, text, file, line);
     }
 
   private:
@@ -46,7 +48,9 @@ class VeliskLog final : public ILog {
     }
     std::string m_name;
     FILE* m_file = nullptr;
-    bool m_quiet = false; // no setting: errors only, to standard error
+    // No setting: errors only, to standard error, and nothing there once the host has
+    // attached its own log, which then receives every entry.
+    bool m_quiet = false;
     std::mutex m_lock;
     std::atomic<ILog*> m_external{nullptr};
 };

@@ -3,7 +3,8 @@
 // The stand-in writes each entry as one line "<name> <level> <text> (<file>:<line>)" to the file
 // named by $ORVANTIS_LOG (appended), or to standard error when that is "-". When it is unset,
 // only errors (level 2 and above) go to standard error, so that a host's own output stays
-// readable. Wide texts are written as UTF-8; a text with line breaks stays one entry. Setting $ORVANTIS_LOG_FAIL to 1
+// readable, and once a host has attached its own log they go only there. Wide texts are
+// written as UTF-8; a text with line breaks stays one entry. Setting $ORVANTIS_LOG_FAIL to 1
 // makes creation fail with E_ACCESSDENIED and no object, for tests of a missing log.
 #pragma once
 #include "win32/hresult.h"

@@ -1,5 +1,10 @@
 // Win32 basic types with their Windows widths, whatever the Linux data model.
 #pragma once
+// Every header of the package reaches this one first; they use inline variables, if constexpr
+// and std::string_view.
+#if !defined(__cplusplus) || __cplusplus < 201703L
+#error "The Orvantis headers need C++17 or later (-std=c++17, -std=c++20)."
+#endif
 #include <cstddef>
 #include <cstdint>
 

@@ -1,11 +1,13 @@
 // A host program built outside the source tree against the installed package only
-// (pkg-config --cflags --libs orvantis): a grey-ramp source, an FLV export, the graph run to its end.
-#include <cstdio>
-#include <cstring>
+// (pkg-config --cflags --libs orvantis, or find_package(Orvantis)): a grey-ramp source, an FLV
+// export, the graph run to its end. Written as a Windows DirectShow host would write it.
+#include <windows.h>
+#include <dshow.h>
+#include <streams.h>
 
-#include "dshow/dshow.h"
-#include "dshow/streams.h"
-#include "orvantis/orvantis.h"
+#include <cstdio>
+
+#include <orvantis/orvantis.h>
 
 namespace {
 const int kW = 64, kH = 48, kFrames = 20;
@@ -15,15 +17,17 @@ class RampStream : public CSourceStream {
   public:
     RampStream(HRESULT* phr, CSource* filter) : CSourceStream(L"Ramp", phr, filter, L"Out") {}
     HRESULT GetMediaType(CMediaType* pmt) override {
+        CheckPointer(pmt, E_POINTER);
         auto* vih = reinterpret_cast<VIDEOINFOHEADER*>(pmt->AllocFormatBuffer(sizeof(VIDEOINFOHEADER)));
         if (!vih) return E_OUTOFMEMORY;
-        std::memset(vih, 0, sizeof *vih);
+        ZeroMemory(vih, sizeof *vih);
         vih->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
         vih->bmiHeader.biWidth = kW;
         vih->bmiHeader.biHeight = kH;
         vih->bmiHeader.biPlanes = 1;
         vih->bmiHeader.biBitCount = 32;
-        vih->bmiHeader.biSizeImage = kW * kH * 4;
+        vih->bmiHeader.biSizeImage = DIBSIZE(vih->bmiHeader);
+        if (GetBitmapSize(&vih->bmiHeader) != kW * kH * 4) return E_FAIL;
         pmt->SetType(&MEDIATYPE_Video);
         pmt->SetSubtype(&MEDIASUBTYPE_RGB32);
         pmt->SetFormatType(&FORMAT_VideoInfo);
@@ -37,6 +41,7 @@ class RampStream : public CSourceStream {
         return alloc->SetProperties(req, &actual);
     }
     HRESULT FillBuffer(IMediaSample* sample) override {
+        CheckPointer(sample, E_POINTER);
         if (m_n == kFrames) return S_FALSE;
         BYTE* p = nullptr;
         sample->GetPointer(&p);
@@ -81,9 +86,16 @@ int main(int argc, char** argv) {
     if (!exporter) return 4;
     hr = exporter->RenderPins(graph, pin, nullptr);
     exporter->Release();
-    if (FAILED(hr)) return 5;
-    CComQIPtr<IMediaControl> control(graph);
-    CComQIPtr<IMediaEventEx> events(graph);
+    if (FAILED(hr)) {
+        WCHAR text[MAX_ERROR_TEXT_LEN];
+        AMGetErrorText(hr, text, MAX_ERROR_TEXT_LEN);
+        std::printf("RenderPins failed: %ls\n", text);
+        return 5;
+    }
+    CComPtr<IMediaControl> control;
+    CComPtr<IMediaEventEx> events;
+    if (FAILED(graph->QueryInterface(IID_PPV_ARGS(&control)))) return 7;
+    if (FAILED(graph->QueryInterface(IID_PPV_ARGS(&events)))) return 7;
     control->Run();
     LONG code = 0;
     events->WaitForCompletion(10000, &code);
