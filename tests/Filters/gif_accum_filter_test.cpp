@@ -181,6 +181,7 @@ TEST(GifAccumFilter, SettingsItRefuses) {
     EXPECT_EQ(rig.settings->SetGifAccumFilePath(tooLong.c_str()), E_INVALIDARG);
     EXPECT_EQ(rig.settings->SetGifAccumSetFPS(0), E_INVALIDARG);
     EXPECT_EQ(rig.settings->SetGifAccumSetFPS(-1), E_INVALIDARG);
+    EXPECT_EQ(rig.settings->SetGifAccumSetFPS(101), E_INVALIDARG);
     EXPECT_EQ(rig.settings->SetGifAccumSetResolution(0, 10), E_INVALIDARG);
     EXPECT_EQ(rig.settings->SetGifAccumSetQuality(0), S_OK);
     EXPECT_EQ(rig.settings->GetGifAccumLastFrameTime(nullptr), E_POINTER);
