@@ -33,12 +33,17 @@ HRESULT GifAccumulator::Begin(int width, int height) {
     // The files of an earlier animation would otherwise stay behind with no record to find them.
     DeleteTempFiles();
     m_records.clear();
+    m_folder.Remove();
+    m_tempFolder.clear();
+    m_active = false;
     m_hrFrames = S_OK;
     WCHAR folder[1024];
     const DWORD length = GetTempPathW(1024, folder);
-    if (length == 0 || length >= 1024) return E_FAIL;
+    if (length == 0 || length >= 1024) return m_hrFrames = E_FAIL;
     if (width < 1 || height < 1) return E_INVALIDARG;
-    m_tempFolder = folder;
+    // A folder of the export's own: a stale or planted file of a predictable name cannot be in it.
+    if (HRESULT hr = m_folder.Create(folder); FAILED(hr)) return m_hrFrames = hr;
+    m_tempFolder = m_folder.Path();
     const int sequence = ++g_gifSequence;
     m_stem = L"gifac-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(sequence) + L"-";
     m_width = width;
@@ -128,6 +133,8 @@ void GifAccumulator::DeleteTempFiles() {
 int GifAccumulator::Reset() {
     DeleteTempFiles();
     m_records.clear();
+    m_folder.Remove();
+    m_tempFolder.clear();
     m_width = m_height = 0;
     m_active = false;
     m_hrFrames = S_OK;

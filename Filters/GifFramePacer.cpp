@@ -3,7 +3,7 @@
 #include <cstdint>
 
 bool GifFramePacer::SetFps(int fps) {
-    if (fps < 1) return false;
+    if (fps < 1 || fps > kMaxFps) return false;
     m_duration = int64_t(int32_t(kSecond) / fps);
     return true;
 }

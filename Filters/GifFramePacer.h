@@ -7,8 +7,11 @@
 class GifFramePacer {
   public:
     static constexpr int64_t kSecond = 10000000;
+    // GIF delays are hundredths of a second: a faster rate would get delays of 0.
+    static constexpr int kMaxFps = 100;
 
-    // Frame duration = 10,000,000 / fps. false, and nothing changed, for a rate below 1.
+    // Frame duration = 10,000,000 / fps. false, and nothing changed, for a rate below 1 or above
+    // kMaxFps.
     bool SetFps(int fps);
     int64_t FrameDuration() const { return m_duration; }
     // The delay of every taken frame, in milliseconds.

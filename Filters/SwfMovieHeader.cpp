@@ -16,6 +16,7 @@ HRESULT CheckSwfMovieFormat(const SwfMovieFormat& format) {
     if (format.nWidth < 0 || format.nWidth > kSwfMaxFrameSide || format.nHeight < 0 ||
         format.nHeight > kSwfMaxFrameSide)
         return E_INVALIDARG;
+    if (format.nFps < 0 || format.nFps > kSwfMaxFps) return E_INVALIDARG;
     if (format.bAudio && (format.nFps < 1 || format.nSampleRate < 1)) return E_INVALIDARG;
     return S_OK;
 }

@@ -17,9 +17,12 @@ struct SwfMovieFormat {
 
 // The largest width or height: its size rounded up to a whole macroblock still fits 16 bits.
 constexpr int kSwfMaxFrameSide = 65520;
+// The largest frame rate: FrameRate is 8.8 fixed point, so 256 would be written as 0.
+constexpr int kSwfMaxFps = 255;
 
-// E_INVALIDARG for a size outside 0..kSwfMaxFrameSide, and, with sound, for a frame rate or a
-// sample rate below 1: the sound header announces rate / fps samples per frame.
+// E_INVALIDARG for a size outside 0..kSwfMaxFrameSide, for a frame rate outside 0..kSwfMaxFps,
+// and, with sound, for a frame rate or a sample rate below 1: the sound header announces
+// rate / fps samples per frame.
 HRESULT CheckSwfMovieFormat(const SwfMovieFormat& format);
 
 // SOUNDSTREAMHEAD's rate code: 11,025 Hz 1, 22,050 Hz 2, 44,100 Hz 3, any other rate 1.

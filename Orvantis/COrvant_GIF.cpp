@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "Filters/GifAccumFilter.h"
+#include "Filters/GifFramePacer.h"
 #include "GenericDShow/CommonUtils/GraphUtils.h"
 
 #define ORV_LOG_SOURCE ".\\Orvantis.cpp"
@@ -18,6 +19,10 @@ HRESULT COrvant_GIF::RenderPins(IGraphBuilder* pGraphBuilder, IPin* pVideoPin, I
                  "In COrvant_GIF::RenderPins: m_pspd->m_strOutFileName.GetLength() < MAX_PATH");
         ORV_STEP(m_pspd->m_nOutFps > 0 ? S_OK : E_INVALIDARG,
                  "In COrvant_GIF::RenderPins: m_pspd->m_nOutFps > 0");
+        // Frame delays are hundredths of a second: a faster rate would be written as delays of 0.
+        ORV_STEP(m_pspd->m_nOutFps <= GifFramePacer::kMaxFps ? S_OK : E_INVALIDARG,
+                 "In COrvant_GIF::RenderPins: m_pspd->m_nOutFps <= 100 (GIF frame delays are hundredths of a "
+                 "second)");
 
         CComPtr<IBaseFilter> pGifFilter, pAudioFilter;
         CComPtr<IGifAccum> pGifAccum;

@@ -1,6 +1,7 @@
 #include "Orvantis/COrvant_SWF.h"
 
 #include "AudioEncoder/AudioEncoder2.h"
+#include "Filters/SwfMovieHeader.h"
 #include "Filters/SwfWriter.h"
 #include "GenericDShow/CommonUtils/GraphUtils.h"
 #include "SWFMux/SwfMux.h"
@@ -16,6 +17,11 @@ HRESULT COrvant_SWF::RenderPins(IGraphBuilder* pGraphBuilder, IPin* pVideoPin, I
     return RenderFrame([&] {
         CComPtr<IBaseFilter> pVideoSWFEncoder, pMuxer, pWritter, pAudioSWFEncoder;
         const bool bAudioPresent = NULL != pAudioPin;
+        // The header holds the rate in 8.8 fixed point: a rate it cannot hold is refused before the
+        // graph is touched, rather than written as a wrapped value.
+        ORV_STEP(m_pspd->m_nOutFps >= 1 && m_pspd->m_nOutFps <= kSwfMaxFps ? S_OK : E_INVALIDARG,
+                 "In COrvant_SWF::RenderPins: 1 <= m_pspd->m_nOutFps <= 255 (the SWF frame rate is 8.8 fixed "
+                 "point)");
 
         ORV_STEP(CreateVideoEncoder2(m_pspd->m_nOutX, m_pspd->m_nOutY, m_pspd->m_nVQ, m_pspd->m_nKeyframe,
                                      (LPVOID*)&pVideoSWFEncoder),

@@ -9,6 +9,7 @@
 
 #include "lifecycle/lifecycle.h"
 #include "mfc/cstring.h"
+#include "velisk/platform_log.h"
 
 namespace {
 class VeliskLog final : public ILog {
@@ -20,6 +21,7 @@ class VeliskLog final : public ILog {
     }
     void Release() override {
         Platform_NotifyLifecycle("ILog::Release");
+        Platform_DropLog(this);
         if (m_file) std::fclose(m_file);
         delete this;
     }
@@ -64,5 +66,7 @@ ILog* Velisk_Create(const char* name, int, int, int, HRESULT* phr) {
         return nullptr;
     }
     if (phr) *phr = S_OK;
-    return new VeliskLog(name);
+    ILog* log = new VeliskLog(name);
+    Platform_AdoptLog(log);
+    return log;
 }

@@ -149,6 +149,22 @@ HRESULT HresultFromErrno(int err) {
         return HRESULT_FROM_WIN32(ERROR_DISK_FULL);
     case ENOMEM:
         return E_OUTOFMEMORY;
+    case EEXIST:
+        return HRESULT_FROM_WIN32(ERROR_FILE_EXISTS);
+    case EMFILE:
+    case ENFILE:
+        return HRESULT_FROM_WIN32(ERROR_TOO_MANY_OPEN_FILES);
+    case ETXTBSY:
+    case EBUSY:
+        return HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
+    case EFBIG:
+        return HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
+    case ENOTEMPTY:
+        return HRESULT_FROM_WIN32(ERROR_DIR_NOT_EMPTY);
+    case EBADF:
+        return E_HANDLE;
+    case EPIPE:
+        return HRESULT_FROM_WIN32(ERROR_BROKEN_PIPE);
     default:
         return HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
     }

@@ -36,7 +36,8 @@ DWORD GetTempPathW(DWORD size, LPWSTR buffer);
 BOOL DeleteFileW(LPCWSTR path);
 
 // The HRESULT of the Win32 error that matches an errno value (a missing path, no access, a full
-// disk, no memory); a write fault for anything else.
+// disk, no memory, a file that exists, too many open files, a busy file...); a write fault for
+// anything else.
 HRESULT HresultFromErrno(int err);
 
 DWORD GetLastError();

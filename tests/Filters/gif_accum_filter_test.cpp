@@ -129,7 +129,7 @@ TEST(GifAccumFilter, TakesFramesAtItsRate) {
         rig.settings->GetGifAccumLastFrameTime(&last);
         EXPECT_EQ(last, c.lastEnd) << c.fps;
         // The frame files are there until the end of the stream, and gone after it.
-        EXPECT_EQ(rig.tmp.Names().size(), c.frames);
+        EXPECT_EQ(rig.tmp.FileNames().size(), c.frames);
         rig.filter->EndOfStream();
         EXPECT_TRUE(rig.tmp.Names().empty());
         GifRead gif = ReadGif(rig.path);
@@ -181,6 +181,7 @@ TEST(GifAccumFilter, SettingsItRefuses) {
     EXPECT_EQ(rig.settings->SetGifAccumFilePath(tooLong.c_str()), E_INVALIDARG);
     EXPECT_EQ(rig.settings->SetGifAccumSetFPS(0), E_INVALIDARG);
     EXPECT_EQ(rig.settings->SetGifAccumSetFPS(-1), E_INVALIDARG);
+    EXPECT_EQ(rig.settings->SetGifAccumSetFPS(101), E_INVALIDARG);
     EXPECT_EQ(rig.settings->SetGifAccumSetResolution(0, 10), E_INVALIDARG);
     EXPECT_EQ(rig.settings->SetGifAccumSetQuality(0), S_OK);
     EXPECT_EQ(rig.settings->GetGifAccumLastFrameTime(nullptr), E_POINTER);
@@ -203,7 +204,7 @@ TEST(GifAccumFilter, DropsWhatItCannotTake) {
         REFERENCE_TIME a = 0, b = 10000000;
         s->SetTime(&a, &b);
         EXPECT_EQ(filter->Receive(s), S_OK);
-        EXPECT_TRUE(tmp.Names().empty());
+        EXPECT_TRUE(tmp.FileNames().empty());
         filter->EndOfStream();
     }
     Rig rig;
@@ -219,7 +220,7 @@ TEST(GifAccumFilter, DropsWhatItCannotTake) {
     CComPtr<IMediaSample> untimed = pool.Sample(std::vector<uint8_t>(256, 0));
     EXPECT_EQ(rig.filter->Receive(untimed), S_OK);
     untimed.Release();
-    EXPECT_TRUE(rig.tmp.Names().empty());
+    EXPECT_TRUE(rig.tmp.FileNames().empty());
     REFERENCE_TIME last = -1;
     rig.settings->GetGifAccumLastFrameTime(&last);
     EXPECT_EQ(last, 0);

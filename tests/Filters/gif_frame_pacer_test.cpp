@@ -12,7 +12,8 @@ TEST(GifFramePacer, DurationsAndDelays) {
         int fps;
         int64_t duration;
         int delayMs;
-    } cases[] = {{1, 10000000, 1000}, {10, 1000000, 100}, {15, 666666, 66}, {30, 333333, 33}};
+    } cases[] = {
+        {1, 10000000, 1000}, {10, 1000000, 100}, {15, 666666, 66}, {30, 333333, 33}, {100, 100000, 10}};
     for (const Case& c : cases) {
         GifFramePacer pacer;
         ASSERT_TRUE(pacer.SetFps(c.fps));
@@ -23,6 +24,8 @@ TEST(GifFramePacer, DurationsAndDelays) {
     EXPECT_EQ(pacer.FrameDuration(), 10000000);
     EXPECT_FALSE(pacer.SetFps(0));
     EXPECT_FALSE(pacer.SetFps(-5));
+    // A delay below a hundredth of a second cannot be written.
+    EXPECT_FALSE(pacer.SetFps(101));
     EXPECT_EQ(pacer.FrameDuration(), 10000000);
 }
 

@@ -25,3 +25,11 @@ std::vector<std::string> ScopedTmpDir::Names() const {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+std::vector<std::string> ScopedTmpDir::FileNames() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(m_folder.path()))
+        if (!e.is_directory()) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}

@@ -15,6 +15,8 @@ class ScopedTmpDir {
     const std::string& path() const { return m_folder.path(); }
     // The names in the folder, sorted.
     std::vector<std::string> Names() const;
+    // The names of the files in the folder and in the folders inside it, sorted.
+    std::vector<std::string> FileNames() const;
 
   private:
     TempFolder m_folder;

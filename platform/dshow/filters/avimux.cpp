@@ -11,9 +11,12 @@
 #include "com/combase.h"
 #include "dshow/basefilter.h"
 #include "dshow/basepin.h"
+#include "dshow/filters/averror.h"
+#include "dshow/filters/frametime.h"
 #include "dshow/formats.h"
 #include "dshow/mediatype.h"
 #include "dshow/uuids.h"
+#include "velisk/platform_log.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -24,6 +27,11 @@ namespace {
 
 constexpr LONG kOutBufferBytes = 1 << 20;
 constexpr REFERENCE_TIME kUnitsPerSecond = 10000000;
+
+void LogAvFailure(const char* what, int err, int line) {
+    Platform_Log(2, std::string("AVI Mux: ") + what + ": " + AvErrorText(err),
+                 "platform/dshow/filters/avimux.cpp", line);
+}
 
 // The growing file in memory; the muxer seeks back to complete the header.
 struct MemoryFile {
@@ -197,6 +205,7 @@ class AviMux : public CBaseFilter {
         if (key) pkt->flags |= AV_PKT_FLAG_KEY;
         int err = av_write_frame(m_ctx, pkt);
         av_packet_free(&pkt);
+        if (err < 0) LogAvFailure("a packet cannot be written", err, __LINE__);
         return err < 0 ? E_FAIL : S_OK;
     }
 
@@ -213,6 +222,7 @@ class AviMux : public CBaseFilter {
             file.swap(m_file.bytes);
             Close();
             if (err < 0) {
+                LogAvFailure("the index cannot be written", err, __LINE__);
                 NotifyEvent(EC_ERRORABORT, E_FAIL, 0);
                 return E_FAIL;
             }
@@ -266,7 +276,8 @@ class AviMux : public CBaseFilter {
                 return VFW_E_TYPE_NOT_ACCEPTED;
             }
         }
-        if (avformat_write_header(m_ctx, nullptr) < 0) {
+        if (int err = avformat_write_header(m_ctx, nullptr); err < 0) {
+            LogAvFailure("the header cannot be written", err, __LINE__);
             Close();
             return E_FAIL;
         }
@@ -285,8 +296,8 @@ class AviMux : public CBaseFilter {
             par->codec_id = av_codec_get_id(tags, vih->bmiHeader.biCompression);
             par->width = vih->bmiHeader.biWidth;
             par->height = std::abs(vih->bmiHeader.biHeight);
-            REFERENCE_TIME frame = vih->AvgTimePerFrame > 0 ? vih->AvgTimePerFrame : kUnitsPerSecond / 25;
-            av_reduce(&st->time_base.num, &st->time_base.den, frame, kUnitsPerSecond, INT32_MAX);
+            const FrameTimeBase tb = FrameTimeBaseOf(vih->AvgTimePerFrame, INT32_MAX); // 30 fps as 1/30
+            st->time_base = {tb.num, tb.den};
         } else if (*mt.FormatType() == FORMAT_WaveFormatEx && mt.FormatLength() >= sizeof(WAVEFORMATEX)) {
             auto* wfx = reinterpret_cast<const WAVEFORMATEX*>(mt.Format());
             const AVCodecTag* const tags[] = {avformat_get_riff_audio_tags(), nullptr};

@@ -1,11 +1,13 @@
 #include "dshow/filters/colorconverter.h"
 
 #include <new>
+#include <string>
 
 #include "com/devenum.h"
 #include "dshow/filters/colorconvert.h"
 #include "dshow/formats.h"
 #include "dshow/transform.h"
+#include "velisk/platform_log.h"
 
 namespace {
 
@@ -127,6 +129,13 @@ class ColorSpaceConverter : public CTransformFilter {
         size_t need = colorconv::FrameBytes(in.format, in.width, in.height);
         size_t image = size_t(in.width) * in.height * 4;
         if (size_t(pIn->GetActualDataLength()) < need || size_t(pOut->GetSize()) < image) {
+            Platform_Log(2,
+                         "Color Space Converter: a " + std::to_string(in.width) + "x" +
+                             std::to_string(in.height) + " frame needs " + std::to_string(need) +
+                             " bytes in and " + std::to_string(image) + " out; the samples hold " +
+                             std::to_string(pIn->GetActualDataLength()) + " and " +
+                             std::to_string(pOut->GetSize()),
+                         "platform/dshow/filters/colorconverter.cpp", __LINE__);
             NotifyEvent(EC_ERRORABORT, VFW_E_BUFFER_UNDERFLOW, 0);
             return VFW_E_BUFFER_UNDERFLOW;
         }

@@ -2,6 +2,7 @@
 
 #include "dshow/filters/filterclass.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cwchar>
 #include <new>
@@ -9,9 +10,13 @@
 
 #include "com/combase.h"
 #include "dshow/renderer.h"
+#include "mfc/cstring.h"
+#include "velisk/platform_log.h"
 #include "win32/wstdio.h"
 
 namespace {
+
+constexpr const char* kSource = "platform/dshow/filters/filewriter.cpp";
 
 class FileWriter : public CBaseRenderer, public IFileSinkFilter {
   public:
@@ -52,8 +57,12 @@ class FileWriter : public CBaseRenderer, public IFileSinkFilter {
     }
     HRESULT OnStartStreaming() override {
         Close();
-        if (m_fileName.empty()) return E_FAIL;
+        if (m_fileName.empty()) {
+            Platform_Log(2, "File Writer: no file name was set", kSource, __LINE__);
+            return E_FAIL;
+        }
         m_file = _wfopen(m_fileName.c_str(), L"wb");
+        if (!m_file) LogFailure("cannot create", errno, __LINE__);
         return m_file ? S_OK : E_FAIL;
     }
     HRESULT OnStopStreaming() override {
@@ -64,11 +73,20 @@ class FileWriter : public CBaseRenderer, public IFileSinkFilter {
         BYTE* data = nullptr;
         if (!m_file || FAILED(pSample->GetPointer(&data))) return E_FAIL;
         size_t length = size_t(pSample->GetActualDataLength());
-        if (length && std::fwrite(data, 1, length, m_file) != length) return E_FAIL;
+        if (length && std::fwrite(data, 1, length, m_file) != length) {
+            LogFailure("cannot write", errno, __LINE__);
+            return E_FAIL;
+        }
         return S_OK;
     }
 
   private:
+    void LogFailure(const char* what, int err, int line) {
+        Platform_Log(2,
+                     std::string("File Writer: ") + what + " " + CStringW(m_fileName.c_str()).ToUtf8() +
+                         ": " + Platform_ErrnoText(err),
+                     kSource, line);
+    }
     void Close() {
         if (m_file) std::fclose(m_file);
         m_file = nullptr;

@@ -6,11 +6,13 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "com/devenum.h"
 #include "dshow/formats.h"
 #include "dshow/transform.h"
+#include "velisk/platform_log.h"
 
 namespace {
 
@@ -98,7 +100,13 @@ class Mp3Compressor : public CTransformFilter {
         lame_set_VBR(m_lame, vbr_off);
         lame_set_bWriteVbrTag(m_lame, 0);
         lame_set_errorf(m_lame, nullptr);
-        if (lame_init_params(m_lame) < 0) return E_FAIL;
+        if (int err = lame_init_params(m_lame); err < 0) {
+            Platform_Log(2,
+                         "MPEG Layer-3: LAME refuses " + std::to_string(in->nSamplesPerSec) + " Hz, " +
+                             std::to_string(m_channels) + " channels: error " + std::to_string(err),
+                         "platform/dshow/filters/mp3compressor.cpp", __LINE__);
+            return E_FAIL;
+        }
         return S_OK;
     }
     HRESULT StopStreaming() override {
@@ -120,7 +128,13 @@ class Mp3Compressor : public CTransformFilter {
         int n = m_channels == 2
                     ? lame_encode_buffer_interleaved(m_lame, m_pcm.data(), frames, dst, pOut->GetSize())
                     : lame_encode_buffer(m_lame, m_pcm.data(), nullptr, frames, dst, pOut->GetSize());
-        if (n < 0) return E_FAIL;
+        if (n < 0) {
+            Platform_Log(2,
+                         "MPEG Layer-3: LAME fails to code " + std::to_string(frames) + " frames: error " +
+                             std::to_string(n),
+                         "platform/dshow/filters/mp3compressor.cpp", __LINE__);
+            return E_FAIL;
+        }
         if (n == 0) return S_FALSE;
         pOut->SetActualDataLength(n);
         pOut->SetSyncPoint(TRUE);

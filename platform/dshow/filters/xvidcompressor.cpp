@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "com/devenum.h"
+#include "dshow/filters/averror.h"
+#include "dshow/filters/frametime.h"
 #include "dshow/filters/rgb32toi420.h"
 #include "dshow/formats.h"
 #include "dshow/transform.h"
+#include "velisk/platform_log.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -22,7 +25,13 @@ DEFINE_GUID(CLSID_OrvantisXvidCompressor, 0x6F3A1E52, 0x2C1B, 0x4F7A, 0x9D, 0x41
             0x9D, 0x01);
 
 constexpr DWORD kXvid = 0x44495658; // 'XVID'
-constexpr REFERENCE_TIME kUnitsPerSecond = 10000000;
+// MPEG-4 Part 2 counts time in ticks of 1 / den seconds, den at most 16 bits.
+constexpr int kMaxTimeBaseTerm = 65535;
+constexpr const char* kSource = "platform/dshow/filters/xvidcompressor.cpp";
+
+void LogError(const std::string& text, int line) {
+    Platform_Log(2, "XviD MPEG-4 Codec: " + text, kSource, line);
+}
 
 const VIDEOINFOHEADER* VideoInfo(const CMediaType* mt) {
     if (*mt->Type() != MEDIATYPE_Video || *mt->FormatType() != FORMAT_VideoInfo ||
@@ -98,26 +107,49 @@ class XvidCompressor : public CTransformFilter {
         const VIDEOINFOHEADER* in = VideoInfo(&mt);
         m_rgb = *mt.Subtype() == MEDIASUBTYPE_RGB32;
         const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
-        if (!codec) return E_FAIL;
+        if (!codec) {
+            LogError("libavcodec has no MPEG-4 encoder", __LINE__);
+            return E_FAIL;
+        }
         m_ctx = avcodec_alloc_context3(codec);
         m_frame = av_frame_alloc();
         m_packet = av_packet_alloc();
-        if (!m_ctx || !m_frame || !m_packet) return E_OUTOFMEMORY;
+        if (!m_ctx || !m_frame || !m_packet) {
+            LogError("out of memory", __LINE__);
+            return E_OUTOFMEMORY;
+        }
         m_ctx->width = in->bmiHeader.biWidth;
         m_ctx->height = in->bmiHeader.biHeight < 0 ? -in->bmiHeader.biHeight : in->bmiHeader.biHeight;
         m_ctx->pix_fmt = AV_PIX_FMT_YUV420P;
-        REFERENCE_TIME frame = in->AvgTimePerFrame > 0 ? in->AvgTimePerFrame : kUnitsPerSecond / 25;
-        av_reduce(&m_ctx->time_base.num, &m_ctx->time_base.den, frame, kUnitsPerSecond, INT32_MAX);
+        // The frame rate as the encoder can count it: 333,333 units are 1/30 s, 333,667 1001/30000 s.
+        const FrameTimeBase tb = FrameTimeBaseOf(in->AvgTimePerFrame, kMaxTimeBaseTerm);
+        m_ctx->time_base = {tb.num, tb.den};
+        m_ctx->framerate = {tb.den, tb.num};
+        if (!tb.exact)
+            Platform_Log(0,
+                         "XviD MPEG-4 Codec: a frame time of " + std::to_string(in->AvgTimePerFrame) +
+                             " units is coded as " + std::to_string(tb.num) + "/" + std::to_string(tb.den) +
+                             " s",
+                         kSource, __LINE__);
         m_ctx->gop_size = 12;
         m_ctx->max_b_frames = 0; // one picture out for each picture in
         m_ctx->flags |= AV_CODEC_FLAG_QSCALE;
         m_ctx->global_quality = FF_QP2LAMBDA * 4;
         m_ctx->codec_tag = kXvid;
-        if (avcodec_open2(m_ctx, codec, nullptr) < 0) return E_FAIL;
+        if (int err = avcodec_open2(m_ctx, codec, nullptr); err < 0) {
+            LogError("the MPEG-4 encoder refuses " + std::to_string(m_ctx->width) + "x" +
+                         std::to_string(m_ctx->height) + " at a frame time of " + std::to_string(tb.num) +
+                         "/" + std::to_string(tb.den) + " s: " + AvErrorText(err),
+                     __LINE__);
+            return E_FAIL;
+        }
         m_frame->format = AV_PIX_FMT_YUV420P;
         m_frame->width = m_ctx->width;
         m_frame->height = m_ctx->height;
-        if (av_frame_get_buffer(m_frame, 0) < 0) return E_OUTOFMEMORY;
+        if (int err = av_frame_get_buffer(m_frame, 0); err < 0) {
+            LogError("no picture buffer: " + AvErrorText(err), __LINE__);
+            return E_OUTOFMEMORY;
+        }
         m_pts = 0;
         return S_OK;
     }
@@ -134,8 +166,17 @@ class XvidCompressor : public CTransformFilter {
         pOut->GetPointer(&dst);
         const int w = m_ctx->width, h = m_ctx->height;
         const size_t need = m_rgb ? size_t(w) * h * 4 : size_t(w) * h * 3 / 2;
-        if (size_t(pIn->GetActualDataLength()) < need) return E_INVALIDARG;
-        if (av_frame_make_writable(m_frame) < 0) return E_OUTOFMEMORY;
+        if (size_t(pIn->GetActualDataLength()) < need) {
+            LogError("a frame of " + std::to_string(pIn->GetActualDataLength()) +
+                         " bytes is shorter than the " + std::to_string(need) + " bytes of a " +
+                         std::to_string(w) + "x" + std::to_string(h) + " picture",
+                     __LINE__);
+            return E_INVALIDARG;
+        }
+        if (int err = av_frame_make_writable(m_frame); err < 0) {
+            LogError("no picture buffer: " + AvErrorText(err), __LINE__);
+            return E_OUTOFMEMORY;
+        }
         if (m_rgb) {
             // The frame's planes are written with their own strides through a packed copy.
             m_planes.resize(size_t(w) * h * 3 / 2);
@@ -151,12 +192,21 @@ class XvidCompressor : public CTransformFilter {
                             planes[p] + size_t(row) * pw, pw);
         }
         m_frame->pts = m_pts++;
-        if (avcodec_send_frame(m_ctx, m_frame) < 0) return E_FAIL;
+        if (int err = avcodec_send_frame(m_ctx, m_frame); err < 0) {
+            LogError("the encoder takes no picture: " + AvErrorText(err), __LINE__);
+            return E_FAIL;
+        }
         int err = avcodec_receive_packet(m_ctx, m_packet);
         if (err == AVERROR(EAGAIN)) return S_FALSE;
-        if (err < 0) return E_FAIL;
+        if (err < 0) {
+            LogError("the encoder gives no picture: " + AvErrorText(err), __LINE__);
+            return E_FAIL;
+        }
         HRESULT hr = S_OK;
         if (m_packet->size > pOut->GetSize()) {
+            LogError("a coded picture of " + std::to_string(m_packet->size) + " bytes exceeds the " +
+                         std::to_string(pOut->GetSize()) + " bytes of its sample",
+                     __LINE__);
             hr = E_FAIL;
         } else {
             std::memcpy(dst, m_packet->data, size_t(m_packet->size));
