@@ -125,9 +125,11 @@ int main(int argc, char** argv) {
     // when the export has succeeded.
     OutputFile output(o.output);
     if (!output.Create(&error)) return Fail(error);
+    // The output's temporary file goes last, just before the end: a writer still at work could
+    // otherwise make it again while the temporary folder is emptied.
     signals.OnSecond([&] {
-        output.Discard();
         tempFolder.Remove();
+        output.Discard();
     });
     struct ForgetCleanUp {
         StopSignals& s;

@@ -81,6 +81,11 @@ void ProgressBar::Finish(long frames, bool complete) {
     draw(s, true);
 }
 
+void ProgressBar::Note(const std::string& text) {
+    std::fprintf(stderr, "%s%s\n", m_enabled && m_terminal ? "\r\033[K" : "", text.c_str());
+    std::fflush(stderr);
+}
+
 void ProgressBar::draw(const ProgressState& state, bool last) {
     const std::string line = FormatStatus(state);
     if (m_terminal)

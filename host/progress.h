@@ -30,6 +30,8 @@ class ProgressBar {
     // frames delivered so far; fraction of the whole job; whether the frames are all in.
     void Update(long frames, double fraction, bool finishing);
     void Finish(long frames, bool complete);
+    // A message of the host's between two status lines (always shown).
+    void Note(const std::string& text);
     bool Enabled() const { return m_enabled; }
 
   private:

@@ -22,10 +22,13 @@ RunOutcome RunToEnd(IGraphBuilder* graph, HostSource* source, const RunSettings&
         outcome.error = "the graph offers no media control";
         return outcome;
     }
+    ProgressBar progress(settings.totalFrames, settings.frameSeconds, settings.progress);
     auto stopRequested = [&] {
         if (outcome.signal || !settings.signals || !settings.signals->Received()) return;
         outcome.signal = settings.signals->Received();
         source->RequestEnd();
+        progress.Note("orvantis-export: stopping: the writer finishes its file with the frames so far; a "
+                      "second signal ends the export at once");
     };
     stopRequested();
     FinishEstimate finish;
@@ -35,7 +38,6 @@ RunOutcome RunToEnd(IGraphBuilder* graph, HostSource* source, const RunSettings&
         outcome.error = "the graph does not run: " + HrText(hr);
         return outcome;
     }
-    ProgressBar progress(settings.totalFrames, settings.frameSeconds, settings.progress);
     bool framesIn = false;
     for (;;) {
         LONG ev;
