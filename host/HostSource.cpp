@@ -6,6 +6,13 @@ namespace {
 // {7B3D6C2A-55A1-4D0B-9E61-3A8C0F1D2E41}
 DEFINE_GUID(CLSID_HostSource, 0x7B3D6C2A, 0x55A1, 0x4D0B, 0x9E, 0x61, 0x3A, 0x8C, 0x0F, 0x1D, 0x2E, 0x41);
 constexpr size_t kAudioFramesPerSample = 4410; // a tenth of a second
+
+// The start of frame n in 100-ns units at num/den frames per second. The product of a frame
+// number, the 10^7 units of a second and a denominator of up to 2^31 - 1 does not fit in 64 bits.
+REFERENCE_TIME FrameStart(long n, int num, int den) {
+    const __int128 t = __int128(10000000) * n * den / num;
+    return t > INT64_MAX ? INT64_MAX : REFERENCE_TIME(t);
+}
 } // namespace
 
 class HostVideoStream : public CSourceStream {
@@ -47,19 +54,21 @@ class HostVideoStream : public CSourceStream {
         BYTE* data = nullptr;
         pSample->GetPointer(&data);
         if (LONG(m_input->FrameBytes()) > pSample->GetSize()) return E_FAIL;
+        HostSource* source = static_cast<HostSource*>(m_pFilter);
         std::string error;
-        if (!m_input->Read(m_frame, data, &error)) {
-            if (error.empty()) return S_FALSE; // the end of the video
-            static_cast<HostSource*>(m_pFilter)->SetError(error);
+        if (source->EndRequested() || !m_input->Read(m_frame, data, &error)) {
+            source->m_videoEnded.store(true);
+            if (error.empty()) return S_FALSE; // the end of the video, or a request to end
+            source->SetError(error);
             return E_FAIL;
         }
-        REFERENCE_TIME start = REFERENCE_TIME(10000000LL * m_frame * m_fpsDen / m_fpsNum);
-        REFERENCE_TIME stop = REFERENCE_TIME(10000000LL * (m_frame + 1) * m_fpsDen / m_fpsNum);
+        REFERENCE_TIME start = FrameStart(m_frame, m_fpsNum, m_fpsDen);
+        REFERENCE_TIME stop = FrameStart(m_frame + 1, m_fpsNum, m_fpsDen);
         pSample->SetTime(&start, &stop);
         pSample->SetActualDataLength(LONG(m_input->FrameBytes()));
         pSample->SetSyncPoint(TRUE);
         ++m_frame;
-        static_cast<HostSource*>(m_pFilter)->m_framesDelivered.store(m_frame);
+        source->m_framesDelivered.store(m_frame);
         return S_OK;
     }
 
@@ -97,6 +106,7 @@ class HostAudioStream : public CSourceStream {
     HRESULT FillBuffer(IMediaSample* pSample) override {
         BYTE* data = nullptr;
         pSample->GetPointer(&data);
+        if (static_cast<HostSource*>(m_pFilter)->EndRequested()) return S_FALSE;
         size_t n = m_input->Read(reinterpret_cast<int16_t*>(data), kAudioFramesPerSample);
         if (n == 0) return S_FALSE;
         REFERENCE_TIME start = REFERENCE_TIME(m_done * 10000000ULL / 44100);

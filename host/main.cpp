@@ -1,17 +1,22 @@
 // orvantis-export: a host application for the Orvantis library. It builds a filter graph with a
 // source of its own, asks the library for an export object, lets it wire the export into the
 // graph, runs the graph to its end and reports the outcome.
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "HostSource.h"
 #include "dshow/dshow.h"
-#include "dxerr/dxerr.h"
 #include "options.h"
 #include "orvantis/orvantis.h"
-#include "progress.h"
+#include "output_file.h"
+#include "private_temp_folder.h"
+#include "run_graph.h"
+#include "signals.h"
 #include "velisk/velisk.h"
 
 namespace {
@@ -19,12 +24,6 @@ namespace {
 int Fail(const std::string& message) {
     std::fprintf(stderr, "orvantis-export: %s\n", message.c_str());
     return 1;
-}
-
-std::string HrText(HRESULT hr) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "0x%08X", uint32_t(hr));
-    return std::string(buf) + " (" + CStringW(DXGetErrorString9W(hr)).ToUtf8() + ")";
 }
 
 // The host's own log: every entry of the library's log, appended to a file.
@@ -56,45 +55,6 @@ struct LogAttachment {
     }
 };
 
-// Runs the graph until the export ends; returns the final event code, or 0 on failure.
-LONG RunToEnd(IGraphBuilder* graph, HostSource* source, long totalFrames, std::string* error) {
-    CComQIPtr<IMediaControl> control(graph);
-    CComQIPtr<IMediaEventEx> events(graph);
-    if (!control || !events) {
-        *error = "the graph offers no media control";
-        return 0;
-    }
-    HRESULT hr = control->Run();
-    if (FAILED(hr)) {
-        *error = "the graph does not run: " + HrText(hr);
-        return 0;
-    }
-    ProgressBar progress(totalFrames);
-    LONG code = 0;
-    for (;;) {
-        LONG ev;
-        LONG_PTR p1, p2;
-        if (events->GetEvent(&ev, &p1, &p2, 100) == S_OK) {
-            events->FreeEventParams(ev, p1, p2);
-            if (ev == EC_COMPLETE || ev == EC_USERABORT) {
-                code = ev;
-                break;
-            }
-            if (ev == EC_ERRORABORT) {
-                std::string why = source->Error();
-                *error = "the export stopped with an error: " + HrText(HRESULT(p1)) +
-                         (why.empty() ? "" : ": " + why);
-                control->Stop();
-                return 0;
-            }
-        }
-        progress.Update(source->FramesDelivered());
-    }
-    progress.Finish(source->FramesDelivered());
-    control->Stop();
-    return code;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -109,6 +69,18 @@ int main(int argc, char** argv) {
         std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
+
+    // Nothing the host reads may be written: not by the export, not by the log.
+    const std::vector<NamedFile> inputs = {{"video input", o.videoFile}, {"audio input", o.audioFile}};
+    std::vector<NamedFile> outputInputs = inputs;
+    outputInputs.push_back({"log file", o.logFile});
+    for (std::string clash : {SameFileClash({"output", o.output}, outputInputs),
+                              SameFileClash({"log file", o.logFile}, inputs)})
+        if (!clash.empty()) return Fail(clash);
+
+    StopSignals signals;
+    PrivateTempFolder tempFolder;
+    if (!tempFolder.Create(&error)) return Fail(error);
 
     LogAttachment logAttachment;
     if (!o.logFile.empty()) {
@@ -129,21 +101,47 @@ int main(int argc, char** argv) {
     }
     const long totalFrames = video->FrameCount();
     const int fps = std::max(1, int(std::lround(double(video->RateNum()) / video->RateDen())));
-    const double seconds = double(totalFrames) * video->RateDen() / video->RateNum();
+    const double frameSeconds = double(video->RateDen()) / video->RateNum();
+    const double seconds = double(totalFrames) * frameSeconds;
+    if (totalFrames <= 0) {
+        if (!o.videoFile.empty()) return Fail("'" + o.videoFile + "' holds no frame: there is nothing to export");
+        char text[160];
+        std::snprintf(text, sizeof text, "--duration %g gives no frame at %d fps (a frame lasts %g s)", o.duration,
+                      o.fps, 1.0 / o.fps);
+        return Fail(text);
+    }
+    if (seconds * 1000 > double(UINT32_MAX))
+        return Fail("'" + o.videoFile + "' lasts longer than an export can (49 days)");
+    // Only the built-in pattern has a sound of its own; a file's video has sound only from --audio.
     std::unique_ptr<AudioInput> audio;
     if (!o.audioFile.empty()) {
         audio = OpenWavAudio(o.audioFile, &error);
         if (!audio) return Fail(error);
-    } else if (!o.noAudio) {
+    } else if (!o.noAudio && o.videoFile.empty()) {
         audio = MakeToneAudio(uint64_t(std::llround(seconds * 44100)));
     }
+
+    // The export goes to a temporary file beside the output, which replaces the output only
+    // when the export has succeeded.
+    OutputFile output(o.output);
+    if (!output.Create(&error)) return Fail(error);
+    // The output's temporary file goes last, just before the end: a writer still at work could
+    // otherwise make it again while the temporary folder is emptied.
+    signals.OnSecond([&] {
+        tempFolder.Remove();
+        output.Discard();
+    });
+    struct ForgetCleanUp {
+        StopSignals& s;
+        ~ForgetCleanUp() { s.OnSecond(nullptr); }
+    } forgetCleanUp{signals};
 
     // The host's settings record.
     ExportSettings settings{};
     settings.m_nOutX = video->Width();
     settings.m_nOutY = video->Height();
     settings.m_nOutFps = fps;
-    settings.m_strOutFileName = CStringW::FromUtf8(o.output);
+    settings.m_strOutFileName = CStringW::FromUtf8(output.WritePath());
     settings.m_dwOutDuration = DWORD(std::llround(seconds * 1000));
     settings.m_nExportType = ExportTypeOf(o.type);
     settings.m_nKeyframe = o.keyframe;
@@ -169,10 +167,37 @@ int main(int argc, char** argv) {
     if (!exporter) return Fail("the library offers no export of type '" + o.type + "'");
     hr = exporter->RenderPins(graph, source->VideoPin(), source->AudioPin());
     exporter->Release();
-    if (FAILED(hr)) return Fail("the library could not build the export: " + HrText(hr));
+    if (FAILED(hr)) return Fail("the library could not build the export to '" + o.output + "': " + HrText(hr));
 
-    LONG code = RunToEnd(graph, source, totalFrames, &error);
-    if (!code) return Fail(error);
+    RunSettings run;
+    run.totalFrames = totalFrames;
+    run.frameSeconds = frameSeconds;
+    // The GIF writer assembles its animation once every frame is in: about a third of the job.
+    run.finishShare = o.type == "gif" ? 1.0 / 3 : 0.0;
+    run.progress = o.progress ? ProgressBar::Mode::Always : ProgressBar::Mode::Auto;
+    run.signals = &signals;
+    const RunOutcome outcome = RunToEnd(graph, source, run);
+    // The writers close their files when the graph lets them go.
+    source.Release();
+    graph.Release();
+    if (!outcome.completed) {
+        // The GIF's frames wait in the temporary folder: a fault there is the folder's.
+        const std::string folder = o.type == "gif" ? " (temporary folder '" + tempFolder.Path() + "')" : "";
+        return Fail("the export to '" + o.output + "' failed: " + outcome.error + folder);
+    }
+    if (outcome.frames == 0) {
+        if (outcome.signal) {
+            std::fprintf(stderr, "orvantis-export: stopped after 0 frames; '%s' was not written\n", o.output.c_str());
+            return StopSignals::ExitStatus(outcome.signal);
+        }
+        return Fail("no frame was exported: '" + o.output + "' was not written");
+    }
+    if (!output.Commit(&error)) return Fail(error);
+    if (outcome.signal) {
+        std::fprintf(stderr, "orvantis-export: stopped after %ld frames; wrote %s with the frames so far\n",
+                     outcome.frames, o.output.c_str());
+        return StopSignals::ExitStatus(outcome.signal);
+    }
     std::fprintf(stderr, "orvantis-export: wrote %s\n", o.output.c_str());
     return 0;
 }

@@ -26,6 +26,7 @@ class PatternVideo : public VideoInput {
 
 class Y4mVideo : public VideoInput {
   public:
+    explicit Y4mVideo(std::string path) : m_path(std::move(path)) {}
     Y4mReader reader;
     int Width() const override { return reader.Width(); }
     int Height() const override { return reader.Height(); }
@@ -34,7 +35,14 @@ class Y4mVideo : public VideoInput {
     int RateDen() const override { return reader.RateDen(); }
     size_t FrameBytes() const override { return reader.FrameBytes(); }
     long FrameCount() const override { return reader.FrameCount(); }
-    bool Read(long, uint8_t* buffer, std::string* error) override { return reader.ReadFrame(buffer, error); }
+    bool Read(long n, uint8_t* buffer, std::string* error) override {
+        if (reader.ReadFrame(buffer, error)) return true;
+        if (!error->empty()) *error = "'" + m_path + "', frame " + std::to_string(n + 1) + ": " + *error;
+        return false;
+    }
+
+  private:
+    std::string m_path;
 };
 
 class ToneAudio : public AudioInput {
@@ -67,7 +75,7 @@ std::unique_ptr<VideoInput> MakePatternVideo(int width, int height, int fps, lon
 }
 
 std::unique_ptr<VideoInput> OpenY4mVideo(const std::string& path, std::string* error) {
-    auto v = std::make_unique<Y4mVideo>();
+    auto v = std::make_unique<Y4mVideo>(path);
     if (!v->reader.Open(path, error)) return nullptr;
     return v;
 }

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +49,7 @@ std::string UsageText() {
          "  --video-codec NAME     AVI video compressor (default \"XviD MPEG-4 Codec\")\n"
          "  --audio-codec NAME     AVI audio compressor (default \"MPEG Layer-3\")\n"
          "  --log FILE             append the library's log to FILE\n"
+         "  --progress             show the status line even when standard error is no terminal\n"
          "  -h, --help             this text\n";
     return o.str();
 }
@@ -130,10 +132,12 @@ std::optional<HostOptions> ParseOptions(int argc, char** argv, std::string* erro
             if (!parseInt(v, 0, 9, &o.audioQuality)) return fail("bad --audio-quality '" + v + "' (0 to 9)");
         } else if (a == "--background") {
             if (!needs(&v)) return std::nullopt;
-            char* end = nullptr;
-            unsigned long c = std::strtoul(v.c_str(), &end, 16);
-            if (v.size() != 6 || *end) return fail("bad --background '" + v + "' (expected RRGGBB)");
-            o.background = uint32_t(c);
+            // Six hexadecimal digits and nothing else: no sign, no "0x", no spaces.
+            bool hex = v.size() == 6;
+            for (char ch : v)
+                hex = hex && std::isxdigit(static_cast<unsigned char>(ch));
+            if (!hex) return fail("bad --background '" + v + "' (expected RRGGBB)");
+            o.background = uint32_t(std::strtoul(v.c_str(), nullptr, 16));
         } else if (a == "--compress") {
             o.compress = true;
         } else if (a == "--video-codec") {
@@ -142,6 +146,8 @@ std::optional<HostOptions> ParseOptions(int argc, char** argv, std::string* erro
         } else if (a == "--audio-codec") {
             if (!needs(&v)) return std::nullopt;
             o.audioCodec = v;
+        } else if (a == "--progress") {
+            o.progress = true;
         } else if (a == "--log") {
             if (!needs(&v)) return std::nullopt;
             o.logFile = v;

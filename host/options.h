@@ -23,6 +23,7 @@ struct HostOptions {
     std::string videoCodec = "XviD MPEG-4 Codec"; // AVI: the installed compressors by name
     std::string audioCodec = "MPEG Layer-3";
     std::string logFile;
+    bool progress = false; // the status line also when standard error is no terminal
     bool help = false;
 };
 

@@ -190,8 +190,11 @@ HRESULT CSourceStream::DoBufferProcessingLoop() {
                 return S_OK;
             } else {
                 pSample->Release();
-                DeliverEndOfStream();
+                // The failure goes to the graph before the end of stream: a renderer that
+                // completes on that end would otherwise report the cut-short stream as finished
+                // before the application learns that it failed.
                 m_pFilter->NotifyEvent(EC_ERRORABORT, hr, 0);
+                DeliverEndOfStream();
                 return hr;
             }
         }

@@ -70,7 +70,9 @@ TEST(ExportAviHost, AFileThatCannotBeCreatedFailsTheExport) {
     ProgramResult r =
         RunProgram({kHost, "--type", "avi", "-o", dir.file("no-such-folder/x.avi"), "--duration", "1"});
     EXPECT_NE(r.exitStatus, 0);
-    EXPECT_NE(r.err.find("the graph does not run"), std::string::npos) << r.err;
+    // The host finds out first, when it makes the file the export is written to, and names the folder.
+    EXPECT_NE(r.err.find("cannot create a file in the folder '" + dir.file("no-such-folder") + "'"), std::string::npos)
+        << r.err;
 }
 
 } // namespace

@@ -100,7 +100,8 @@ TEST(ExportHost, BadUseExitsNonZeroWithAMessage) {
         {{"-o", dir.file("x.flv"), "--frobnicate"}, "unknown option '--frobnicate'"},
         {{"-o", dir.file("x.flv"), "--video", dir.file("missing.y4m")}, "cannot open video file"},
         {{"-o", dir.file("x.flv"), "--audio", dir.file("missing.wav")}, "cannot open audio file"},
-        {{"-o", dir.file("no/such/folder/x.flv"), "--duration", "1"}, "could not build the export"},
+        {{"-o", dir.file("no/such/folder/x.flv"), "--duration", "1"},
+         "cannot create a file in the folder '" + dir.file("no/such/folder") + "'"},
     };
     for (const Case& c : cases) {
         ProgramResult r = Export(c.args);

@@ -47,6 +47,16 @@ TEST(Y4mReader, RefusesWhatItCannotRead) {
         {"YUV4MPEG2 W16 H16 F25:1 It\n", "is interlaced (It)"},
         {"YUV4MPEG2 W0 H16 F25:1\n", "has no usable frame size"},
         {"YUV4MPEG2 W16 H16 F25:0\n", "has no usable frame rate"},
+        {"YUV4MPEG2 W16 H16 F25:1 C420p10\n", "has colour format C420p10 (10 bits per sample); only 8-bit 4:2:0 is read"},
+        {"YUV4MPEG2 W16 H16 F25:1 C422p16\n", "has colour format C422p16 (16 bits per sample)"},
+        {"YUV4MPEG2 W16 H16 F25:1 Cmono12\n", "has colour format Cmono12 (12 bits per sample)"},
+        {"YUV4MPEG2 W16 H16 F25:1 C420foo\n", "has colour format C420foo; only 4:2:0 is read"},
+        {"YUV4MPEG2 W16 H16 F1:3601\n", "has frame rate F1:3601, a frame of more than an hour"},
+        {"YUV4MPEG2 W16 H16 F1:2147483647\n", "a frame of more than an hour"},
+        {"YUV4MPEG2 W16 H16 F99999999999:1\n", "has no usable frame rate"},
+        {"YUV4MPEG2 W16 H16 F25\n", "has no usable frame rate"},
+        {"YUV4MPEG2 W99999999999 H16 F25:1\n", "has no usable frame size"},
+        {"YUV4MPEG2 W16x H16 F25:1\n", "has no usable frame size"},
     };
     for (const Case& c : cases) {
         std::string path = dir.file("bad.y4m");
@@ -55,6 +65,16 @@ TEST(Y4mReader, RefusesWhatItCannotRead) {
         std::string error;
         EXPECT_FALSE(r.Open(path, &error));
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+    // Every 8-bit 4:2:0 tag is read, and a rate of one frame an hour still is.
+    for (const char* header : {"YUV4MPEG2 W16 H16 F25:1 C420\n", "YUV4MPEG2 W16 H16 F25:1 C420mpeg2\n",
+                               "YUV4MPEG2 W16 H16 F25:1 C420paldv\n", "YUV4MPEG2 W16 H16 F1:3600 C420jpeg\n"}) {
+        std::string path = dir.file("good.y4m");
+        WriteFile(path, header);
+        Y4mReader r;
+        std::string error;
+        EXPECT_TRUE(r.Open(path, &error)) << header << error;
+        EXPECT_EQ(r.FrameCount(), 0);
     }
     // A frame cut short is an error, not the end.
     std::string path = dir.file("short.y4m");
@@ -65,6 +85,38 @@ TEST(Y4mReader, RefusesWhatItCannotRead) {
     std::vector<uint8_t> frame(r.FrameBytes());
     EXPECT_FALSE(r.ReadFrame(frame.data(), &error));
     EXPECT_EQ(error, "truncated YUV4MPEG2 frame");
+}
+
+// Damage in the stream of frames: an error that says what it found, never a quiet end.
+TEST(Y4mReader, DamagedFramesAreErrors) {
+    TempFolder dir;
+    const std::string frame = "FRAME\n" + std::string(24, 'y');
+    struct Case {
+        std::string name, body, error;
+        int goodFrames;
+    } cases[] = {
+        {"two whole frames", frame + frame, "", 2},
+        {"frame parameters", "FRAME Ixyz\n" + std::string(24, 'y') + frame, "", 2},
+        {"garbage header", frame + "XRAME\n" + std::string(24, 'y'), "damaged YUV4MPEG2 frame header", 1},
+        {"FRAME glued to more", frame + "FRAMES\n" + std::string(24, 'y'), "damaged YUV4MPEG2 frame header", 1},
+        {"header cut short", frame + "FRA", "truncated YUV4MPEG2 frame", 1},
+        {"header line without end", frame + "FRAME " + std::string(5000, 'p'), "damaged YUV4MPEG2 frame header", 1},
+        {"pictures cut short", frame + "FRAME\n" + std::string(23, 'y'), "truncated YUV4MPEG2 frame", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("frames.y4m");
+        WriteFile(path, "YUV4MPEG2 W4 H4 F25:1\n" + c.body);
+        Y4mReader r;
+        std::string error;
+        ASSERT_TRUE(r.Open(path, &error)) << error;
+        std::vector<uint8_t> picture(r.FrameBytes());
+        int n = 0;
+        while (r.ReadFrame(picture.data(), &error))
+            ++n;
+        EXPECT_EQ(n, c.goodFrames);
+        EXPECT_EQ(error, c.error);
+    }
 }
 
 TEST(WavReader, ReadsStereoPcmAndNamesOtherFormats) {

@@ -65,6 +65,12 @@ TEST(HostOptions, BadUseIsNamed) {
         {{"-o", "x", "--audio-quality", "x"}, "bad --audio-quality 'x' (0 to 9)"},
         {{"-o", "x", "--duration", "-1"}, "bad --duration '-1' (seconds, above 0)"},
         {{"-o", "x", "--background", "12345"}, "bad --background '12345' (expected RRGGBB)"},
+        {{"-o", "x", "--background", "+FFFFF"}, "bad --background '+FFFFF' (expected RRGGBB)"},
+        {{"-o", "x", "--background", "-00001"}, "bad --background '-00001' (expected RRGGBB)"},
+        {{"-o", "x", "--background", "0x1234"}, "bad --background '0x1234' (expected RRGGBB)"},
+        {{"-o", "x", "--background", " FFFFF"}, "bad --background ' FFFFF' (expected RRGGBB)"},
+        {{"-o", "x", "--background", "FFFFFG"}, "bad --background 'FFFFFG' (expected RRGGBB)"},
+        {{"-o", "x", "--background", "FFFFFFF"}, "bad --background 'FFFFFFF' (expected RRGGBB)"},
         {{"-o", "x", "--type", "mp4"}, "unknown export type 'mp4'"},
         {{"-o", "x", "--no-audio", "--audio", "a.wav"}, "--no-audio and --audio exclude each other"},
         {{"-o", "x", "extra"}, "unknown option 'extra'"},
@@ -74,4 +80,15 @@ TEST(HostOptions, BadUseIsNamed) {
         EXPECT_FALSE(Parse(c.args, &error));
         EXPECT_EQ(error, c.error);
     }
+}
+
+TEST(HostOptions, ProgressAndBackgroundDigits) {
+    std::string error;
+    auto o = Parse({"-o", "out.flv"}, &error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_FALSE(o->progress);
+    o = Parse({"-o", "out.flv", "--progress", "--background", "0a1B2c"}, &error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->progress);
+    EXPECT_EQ(o->background, 0x0A1B2Cu);
 }

@@ -219,17 +219,18 @@ TEST(GraphRun, SourceFailureEndsTheStreamAndAborts) {
     ASSERT_EQ(g.control->Run(), S_OK);
     LONG code = 0;
     ASSERT_EQ(g.events->WaitForCompletion(kWait, &code), S_OK);
+    EXPECT_EQ(code, EC_ERRORABORT) << "the cut-short stream is no completed run";
     ASSERT_TRUE(r->WaitForEndOfStream(kWait));
     g.control->Stop();
     EXPECT_EQ(r->SampleCount(), 3u);
-    // The end of stream travels first, then the failure.
+    // The failure reaches the application first, then the end of stream's completion.
     LONG ev;
     LONG_PTR p1, p2;
     ASSERT_EQ(g.events->GetEvent(&ev, &p1, &p2, kWait), S_OK);
-    EXPECT_EQ(ev, EC_COMPLETE);
-    ASSERT_EQ(g.events->GetEvent(&ev, &p1, &p2, kWait), S_OK);
     EXPECT_EQ(ev, EC_ERRORABORT);
     EXPECT_EQ(HRESULT(p1), E_OUTOFMEMORY);
+    ASSERT_EQ(g.events->GetEvent(&ev, &p1, &p2, kWait), S_OK);
+    EXPECT_EQ(ev, EC_COMPLETE);
 }
 
 TEST(GraphRun, EndOfStreamReachesTheTransformOnlyWhileStreaming) {

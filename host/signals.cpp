@@ -1,0 +1,77 @@
+#include "signals.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+// What the handler may touch: lock-free atomics and the pipe's write end.
+std::atomic<int> g_count{0};
+std::atomic<int> g_first{0};
+std::atomic<int> g_writeEnd{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+struct sigaction g_previousInt, g_previousTerm;
+
+void onSignal(int sig) {
+    const int saved = errno;
+    const int n = g_count.fetch_add(1) + 1;
+    if (n == 1) g_first.store(sig);
+    const unsigned char b = (unsigned char)sig;
+    const int fd = g_writeEnd.load();
+    if (fd >= 0) (void)!write(fd, &b, 1);
+    // Should the watcher itself be stuck, a third signal still ends the process.
+    if (n >= 3 || fd < 0) _exit(128 + sig);
+    errno = saved;
+}
+} // namespace
+
+StopSignals::StopSignals() {
+    if (pipe2(m_pipe, O_CLOEXEC) != 0) return;
+    g_count.store(0);
+    g_first.store(0);
+    g_writeEnd.store(m_pipe[1]);
+    m_watcher = std::thread([this] { watch(); });
+    struct sigaction sa = {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &sa, &g_previousInt);
+    sigaction(SIGTERM, &sa, &g_previousTerm);
+}
+
+StopSignals::~StopSignals() {
+    if (m_pipe[1] < 0) return;
+    sigaction(SIGINT, &g_previousInt, nullptr);
+    sigaction(SIGTERM, &g_previousTerm, nullptr);
+    const unsigned char stop = 0;
+    (void)!write(m_pipe[1], &stop, 1);
+    m_watcher.join();
+    g_writeEnd.store(-1);
+    close(m_pipe[0]);
+    close(m_pipe[1]);
+}
+
+int StopSignals::Received() const { return g_first.load(); }
+
+void StopSignals::OnSecond(std::function<void()> cleanUp) {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_cleanUp = std::move(cleanUp);
+}
+
+void StopSignals::watch() {
+    int seen = 0;
+    for (;;) {
+        unsigned char b = 0;
+        const ssize_t r = read(m_pipe[0], &b, 1);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0 || b == 0) return;
+        if (++seen < 2) continue; // the first: the event loop sees Received()
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            if (m_cleanUp) m_cleanUp();
+        }
+        _exit(ExitStatus(b));
+    }
+}

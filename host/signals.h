@@ -1,0 +1,34 @@
+// Ctrl-C and SIGTERM for the sample host. The handler only counts the signal and writes its
+// number to a pipe; a watcher thread reads the pipe and does the work. The first signal asks the
+// export to stop (the host's event loop looks at Received()); the second runs the last-moment
+// clean-up and ends the process at once with 128 + the signal's number.
+#pragma once
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class StopSignals {
+  public:
+    // Installs the handlers for SIGINT and SIGTERM and starts the watcher.
+    StopSignals();
+    // Restores the previous handlers and ends the watcher.
+    ~StopSignals();
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    // The number of the first signal received, 0 while none has come.
+    int Received() const;
+    // What the second signal does before the process ends (on the watcher thread); empty: nothing.
+    // Once this returns with an empty function, no earlier one runs any more.
+    void OnSecond(std::function<void()> cleanUp);
+    // The exit status for a signal: 130 for SIGINT, 143 for SIGTERM.
+    static int ExitStatus(int signal) { return 128 + signal; }
+
+  private:
+    void watch();
+    int m_pipe[2] = {-1, -1};
+    std::thread m_watcher;
+    std::mutex m_lock;
+    std::function<void()> m_cleanUp;
+};
