@@ -243,9 +243,6 @@ HRESULT FilterGraph::Disconnect(IPin* ppin) {
 HRESULT FilterGraph::SetDefaultSyncSource() {
     return S_OK;
 }
-HRESULT FilterGraph::Render(IPin*) {
-    return E_NOTIMPL;
-}
 HRESULT FilterGraph::RenderFile(LPCWSTR, LPCWSTR) {
     return E_NOTIMPL;
 }
