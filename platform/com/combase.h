@@ -1,6 +1,7 @@
 // COM start-up, object creation through the class registry, and task memory.
 #pragma once
 #include <cstddef>
+#include <string>
 
 #include "com/unknown.h"
 
@@ -35,6 +36,9 @@ typedef HRESULT (*ClassCreator)(LPUNKNOWN outer, REFIID riid, LPVOID* ppv);
 // the platform's system filters register themselves at load.
 void CoRegisterClass(REFCLSID clsid, ClassCreator creator);
 void CoUnregisterClass(REFCLSID clsid);
+// The full path of the module (shared library or executable) whose code holds the class's
+// creator; false for a class that is not registered.
+bool Platform_ClassModulePath(REFCLSID clsid, std::wstring* path);
 
 LPVOID CoTaskMemAlloc(size_t cb);
 void CoTaskMemFree(LPVOID p);

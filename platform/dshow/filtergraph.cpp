@@ -74,6 +74,9 @@ HRESULT FilterGraph::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
         return GetInterface(static_cast<IMediaEventEx*>(this), ppv);
     if (riid == IID_IMediaEventSink) return GetInterface(static_cast<IMediaEventSink*>(this), ppv);
     if (riid == IID_IMediaSeeking) return GetInterface(static_cast<IMediaSeeking*>(this), ppv);
+    if (riid == IID_IVideoFrameStep) return GetInterface(static_cast<IVideoFrameStep*>(this), ppv);
+    if (riid == IID_IPersistStream || riid == IID_IPersist)
+        return GetInterface(static_cast<IPersistStream*>(this), ppv);
     return CUnknown::NonDelegatingQueryInterface(riid, ppv);
 }
 
@@ -127,6 +130,7 @@ HRESULT FilterGraph::AddFilter(IBaseFilter* pFilter, LPCWSTR pName) {
         pFilter->Release();
         return hr;
     }
+    m_bDirty = true;
     return hrName;
 }
 
@@ -150,6 +154,7 @@ HRESULT FilterGraph::RemoveFilter(IBaseFilter* pFilter) {
     pFilter->JoinFilterGraph(nullptr, nullptr);
     m_filters.erase(it);
     pFilter->Release();
+    m_bDirty = true;
     return S_OK;
 }
 
@@ -183,7 +188,9 @@ HRESULT FilterGraph::ConnectDirect(IPin* ppinOut, IPin* ppinIn, const AM_MEDIA_T
         return VFW_E_INVALID_DIRECTION;
     if (m_state != State_Stopped) return VFW_E_NOT_STOPPED;
     if (isConnected(ppinOut) || isConnected(ppinIn)) return VFW_E_ALREADY_CONNECTED;
-    return ppinOut->Connect(ppinIn, pmt);
+    HRESULT hr = ppinOut->Connect(ppinIn, pmt);
+    if (SUCCEEDED(hr)) m_bDirty = true;
+    return hr;
 }
 
 bool FilterGraph::ConnectThrough(IPin* out, IBaseFilter* converter, IPin* in) {
@@ -237,14 +244,13 @@ HRESULT FilterGraph::Disconnect(IPin* ppin) {
     if (!ppin) return E_POINTER;
     CAutoLock lock(&m_csGraph);
     if (m_state != State_Stopped) return VFW_E_NOT_STOPPED;
-    return ppin->Disconnect();
+    HRESULT hr = ppin->Disconnect();
+    if (hr == S_OK) m_bDirty = true;
+    return hr;
 }
 
 HRESULT FilterGraph::SetDefaultSyncSource() {
     return S_OK;
-}
-HRESULT FilterGraph::Render(IPin*) {
-    return E_NOTIMPL;
 }
 HRESULT FilterGraph::RenderFile(LPCWSTR, LPCWSTR) {
     return E_NOTIMPL;

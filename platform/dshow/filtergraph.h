@@ -11,7 +11,11 @@
 // EC_COMPLETE, EC_USERABORT and EC_ERRORABORT since the graph last left the stopped state.
 //
 // Seeking: the graph's IMediaSeeking asks the sinks (whose renderer bases pass the question
-// upstream) and combines their answers; media time is the only time format.
+// upstream) and combines their answers, in media time or in another time format (frames) that
+// every sink supports.
+//
+// Frame stepping (IVideoFrameStep) goes to the step object given, else to the first filter that
+// offers the interface; persistence (IPersistStream) is described in graphpersist.h.
 #pragma once
 #include <condition_variable>
 #include <deque>
@@ -23,14 +27,18 @@
 #include "com/comptr.h"
 #include "com/cunknown.h"
 #include "dshow/critsec.h"
+#include "dshow/framestep.h"
 #include "dshow/interfaces.h"
+#include "dshow/persiststream.h"
 
 class FilterGraph : public CUnknown,
                     public IGraphBuilder,
                     public IMediaControl,
                     public IMediaEventEx,
                     public IMediaEventSink,
-                    public IMediaSeeking {
+                    public IMediaSeeking,
+                    public IVideoFrameStep,
+                    public IPersistStream {
   public:
     // The class creator registered for CLSID_FilterGraph.
     static HRESULT CreateInstance(LPUNKNOWN outer, REFIID riid, void** ppv);
@@ -103,6 +111,18 @@ class FilterGraph : public CUnknown,
     HRESULT GetRate(double* pdRate) override;
     HRESULT GetPreroll(LONGLONG* pllPreroll) override;
 
+    // IVideoFrameStep
+    HRESULT Step(DWORD dwFrames, IUnknown* pStepObject) override;
+    HRESULT CanStep(LONG bMultiple, IUnknown* pStepObject) override;
+    HRESULT CancelStep() override;
+
+    // IPersist, IPersistStream
+    HRESULT GetClassID(CLSID* pClassID) override;
+    HRESULT IsDirty() override;
+    HRESULT Load(IStream* pStm) override;
+    HRESULT Save(IStream* pStm, BOOL fClearDirty) override;
+    HRESULT GetSizeMax(ULARGE_INTEGER* pcbSize) override;
+
   private:
     struct Entry {
         IBaseFilter* filter; // held with a reference
@@ -136,6 +156,8 @@ class FilterGraph : public CUnknown,
     mutable CCritSec m_csGraph; // the filter list, connections and state changes
     std::vector<Entry> m_filters;
     FILTER_STATE m_state = State_Stopped;
+    GUID m_timeFormat = TIME_FORMAT_MEDIA_TIME;
+    bool m_bDirty = false; // filters or connections changed since the last clearing save or load
 
     std::mutex m_evLock;
     std::condition_variable m_evChanged;

@@ -58,26 +58,52 @@ HRESULT FilterGraph::CheckCapabilities(DWORD* pCapabilities) {
 
 HRESULT FilterGraph::IsFormatSupported(const GUID* pFormat) {
     if (!pFormat) return E_POINTER;
-    return *pFormat == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE;
+    if (*pFormat == TIME_FORMAT_MEDIA_TIME) return S_OK;
+    // Another format only where every sink's stream can be addressed in it.
+    auto seekers = SinkSeekers();
+    if (seekers.empty()) return S_FALSE;
+    for (const CComPtr<IMediaSeeking>& ms : seekers)
+        if (ms->IsFormatSupported(pFormat) != S_OK) return S_FALSE;
+    return S_OK;
 }
 
 HRESULT FilterGraph::QueryPreferredFormat(GUID* pFormat) {
-    return GetTimeFormat(pFormat);
-}
-
-HRESULT FilterGraph::GetTimeFormat(GUID* pFormat) {
     if (!pFormat) return E_POINTER;
     *pFormat = TIME_FORMAT_MEDIA_TIME;
     return S_OK;
 }
 
+HRESULT FilterGraph::GetTimeFormat(GUID* pFormat) {
+    if (!pFormat) return E_POINTER;
+    CAutoLock lock(&m_csGraph);
+    *pFormat = m_timeFormat;
+    return S_OK;
+}
+
 HRESULT FilterGraph::IsUsingTimeFormat(const GUID* pFormat) {
-    return IsFormatSupported(pFormat);
+    if (!pFormat) return E_POINTER;
+    CAutoLock lock(&m_csGraph);
+    return *pFormat == m_timeFormat ? S_OK : S_FALSE;
 }
 
 HRESULT FilterGraph::SetTimeFormat(const GUID* pFormat) {
     if (!pFormat) return E_POINTER;
-    return *pFormat == TIME_FORMAT_MEDIA_TIME ? S_OK : E_INVALIDARG;
+    CAutoLock lock(&m_csGraph);
+    if (m_state == State_Running) return VFW_E_WRONG_STATE;
+    if (*pFormat == m_timeFormat) return S_OK;
+    if (IsFormatSupported(pFormat) != S_OK) return E_INVALIDARG;
+    // Every sink changes, or none: the ones already changed go back when one refuses.
+    auto seekers = SinkSeekers();
+    for (size_t i = 0; i < seekers.size(); ++i) {
+        HRESULT hr = seekers[i]->SetTimeFormat(pFormat);
+        if (FAILED(hr) && *pFormat != TIME_FORMAT_MEDIA_TIME) {
+            for (size_t j = 0; j < i; ++j)
+                seekers[j]->SetTimeFormat(&m_timeFormat);
+            return hr;
+        }
+    }
+    m_timeFormat = *pFormat;
+    return S_OK;
 }
 
 HRESULT FilterGraph::GetDuration(LONGLONG* pDuration) {
@@ -99,10 +125,19 @@ HRESULT FilterGraph::GetCurrentPosition(LONGLONG* pCurrent) {
 HRESULT FilterGraph::ConvertTimeFormat(LONGLONG* pTarget, const GUID* pTargetFormat, LONGLONG Source,
                                        const GUID* pSourceFormat) {
     if (!pTarget) return E_POINTER;
-    auto media = [](const GUID* f) { return !f || *f == TIME_FORMAT_MEDIA_TIME; };
-    if (!media(pTargetFormat) || !media(pSourceFormat)) return E_INVALIDARG;
-    *pTarget = Source;
-    return S_OK;
+    GUID current;
+    GetTimeFormat(&current);
+    GUID target = pTargetFormat ? *pTargetFormat : current, source = pSourceFormat ? *pSourceFormat : current;
+    if (target == source) {
+        *pTarget = Source;
+        return S_OK;
+    }
+    HRESULT hr = E_NOTIMPL;
+    for (const CComPtr<IMediaSeeking>& ms : SinkSeekers()) {
+        hr = ms->ConvertTimeFormat(pTarget, &target, Source, &source);
+        if (SUCCEEDED(hr)) return hr;
+    }
+    return hr;
 }
 
 HRESULT FilterGraph::SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop,

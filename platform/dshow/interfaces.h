@@ -194,6 +194,9 @@ struct IGraphBuilder : IFilterGraph {
     // category with a merit above MERIT_DO_NOT_USE (best merit first), which stays in the graph.
     // VFW_E_CANNOT_CONNECT when nothing fits.
     virtual HRESULT Connect(IPin* ppinOut, IPin* ppinIn) = 0;
+    // Adds a renderer for an unconnected output pin and connects them intelligently: the
+    // registered renderers of the legacy filter category above MERIT_DO_NOT_USE, best first, then
+    // the Null Renderer. VFW_E_CANNOT_RENDER when none takes the stream.
     virtual HRESULT Render(IPin* ppinOut) = 0;
     virtual HRESULT RenderFile(LPCWSTR lpcwstrFile, LPCWSTR lpcwstrPlayList) = 0;
     virtual HRESULT AddSourceFilter(LPCWSTR lpcwstrFileName, LPCWSTR lpcwstrFilterName,

@@ -103,8 +103,14 @@ HRESULT CRendererPosPassThru::ResetMediaTime() {
 HRESULT CRendererPosPassThru::GetCurrentPosition(LONGLONG* pCurrent) {
     if (!pCurrent) return E_POINTER;
     if (m_bHaveTime) {
-        *pCurrent = m_tLast;
-        return S_OK;
+        // The rendered time is media time; upstream converts it when it says it uses another format.
+        CComPtr<IMediaSeeking> ms;
+        if (FAILED(GetPeerSeeking(&ms)) || ms->IsUsingTimeFormat(&TIME_FORMAT_MEDIA_TIME) != S_FALSE) {
+            *pCurrent = m_tLast;
+            return S_OK;
+        }
+        if (SUCCEEDED(ms->ConvertTimeFormat(pCurrent, nullptr, m_tLast, &TIME_FORMAT_MEDIA_TIME)))
+            return S_OK;
     }
     return CPosPassThru::GetCurrentPosition(pCurrent);
 }

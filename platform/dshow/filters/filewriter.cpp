@@ -9,6 +9,7 @@
 #include <string>
 
 #include "com/combase.h"
+#include "dshow/persiststream.h"
 #include "dshow/renderer.h"
 #include "mfc/cstring.h"
 #include "velisk/platform_log.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr const char* kSource = "platform/dshow/filters/filewriter.cpp";
 
-class FileWriter : public CBaseRenderer, public IFileSinkFilter {
+class FileWriter : public CBaseRenderer, public IFileSinkFilter, public IPersistStream {
   public:
     FileWriter(LPUNKNOWN outer, HRESULT* phr) : CBaseRenderer(CLSID_FileWriter, L"File Writer", outer, phr) {}
     ~FileWriter() override { Close(); }
@@ -26,6 +27,7 @@ class FileWriter : public CBaseRenderer, public IFileSinkFilter {
     DECLARE_IUNKNOWN
     HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override {
         if (riid == IID_IFileSinkFilter) return GetInterface(static_cast<IFileSinkFilter*>(this), ppv);
+        if (riid == IID_IPersistStream) return GetInterface(static_cast<IPersistStream*>(this), ppv);
         return CBaseRenderer::NonDelegatingQueryInterface(riid, ppv);
     }
 
@@ -48,6 +50,42 @@ class FileWriter : public CBaseRenderer, public IFileSinkFilter {
             pmt->majortype = MEDIATYPE_Stream;
             pmt->subtype = MEDIASUBTYPE_Avi;
         }
+        return S_OK;
+    }
+
+    // A saved graph keeps the file name: a 32-bit little-endian byte count and the UTF-8 path.
+    HRESULT GetClassID(CLSID* pClassID) override { return CBaseRenderer::GetClassID(pClassID); }
+    HRESULT IsDirty() override { return S_FALSE; }
+    HRESULT Save(IStream* pStm, BOOL) override {
+        if (!pStm) return E_POINTER;
+        std::string path;
+        {
+            CAutoLock lock(&m_InterfaceLock);
+            path = CStringW(m_fileName.c_str()).ToUtf8();
+        }
+        BYTE size[4] = {BYTE(path.size()), BYTE(path.size() >> 8), BYTE(path.size() >> 16),
+                        BYTE(path.size() >> 24)};
+        HRESULT hr = pStm->Write(size, 4, nullptr);
+        if (SUCCEEDED(hr) && !path.empty()) hr = pStm->Write(path.data(), ULONG(path.size()), nullptr);
+        return hr;
+    }
+    HRESULT Load(IStream* pStm) override {
+        if (!pStm) return E_POINTER;
+        BYTE size[4];
+        ULONG got = 0;
+        if (FAILED(pStm->Read(size, 4, &got)) || got != 4) return VFW_E_INVALID_FILE_FORMAT;
+        uint32_t n =
+            uint32_t(size[0]) | uint32_t(size[1]) << 8 | uint32_t(size[2]) << 16 | uint32_t(size[3]) << 24;
+        if (n > 65536) return VFW_E_INVALID_FILE_FORMAT;
+        std::string path(n, '\0');
+        if (n && (FAILED(pStm->Read(path.data(), n, &got)) || got != n)) return VFW_E_INVALID_FILE_FORMAT;
+        CAutoLock lock(&m_InterfaceLock);
+        m_fileName = CStringW::FromUtf8(path).GetString();
+        return S_OK;
+    }
+    HRESULT GetSizeMax(ULARGE_INTEGER* pcbSize) override {
+        if (!pcbSize) return E_POINTER;
+        pcbSize->QuadPart = 4 + 65536;
         return S_OK;
     }
 
