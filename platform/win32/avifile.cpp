@@ -1,7 +1,9 @@
 #include "win32/avifile.h"
 
 #include <atomic>
+#include <cstdio>
 #include <new>
+#include <vector>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -51,20 +53,22 @@ HRESULT AVIFileOpenW(PAVIFILE* ppfile, LPCWSTR szFile, UINT uMode, LPCLSID) {
     const AVInputFormat* avi = av_find_input_format("avi");
     if (!avi) return AVIERR_UNSUPPORTED;
     const std::string path = CStringW(szFile).ToUtf8();
-    // Probed first, so that a file of another kind is told apart from a damaged AVI file; always
-    // as a file, whatever protocol name the path may begin with.
+    // The file's first bytes decide whether it is an AVI file at all, before the demuxer reads it.
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return AVIERR_FILEOPEN;
+    std::vector<unsigned char> head(4096 + AVPROBE_PADDING_SIZE, 0);
+    const size_t got = std::fread(head.data(), 1, 4096, f);
+    std::fclose(f);
+    AVProbeData probeData{};
+    probeData.filename = "";
+    probeData.buf = head.data();
+    probeData.buf_size = int(got);
+    int score = 0;
+    if (av_probe_input_format3(&probeData, 1, &score) != avi || score < AVPROBE_SCORE_MAX / 2)
+        return AVIERR_BADFORMAT;
+    // Always as a file, whatever protocol name the path may begin with.
     AVFormatContext* probe = nullptr;
-    if (avformat_open_input(&probe, ("file:" + path).c_str(), nullptr, nullptr) != 0) {
-        FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f) return AVIERR_FILEOPEN;
-        std::fclose(f);
-        return AVIERR_BADFORMAT;
-    }
-    const bool isAvi = probe->iformat == avi;
-    if (!isAvi) {
-        avformat_close_input(&probe);
-        return AVIERR_BADFORMAT;
-    }
+    if (avformat_open_input(&probe, ("file:" + path).c_str(), avi, nullptr) != 0) return AVIERR_FILEREAD;
     auto* file = new (std::nothrow) AviFile;
     if (!file) {
         avformat_close_input(&probe);

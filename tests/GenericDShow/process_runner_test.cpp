@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <csignal>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -219,4 +221,14 @@ TEST(RunProcessWithPipe, ABareNameIsLookedForInPathButNeverInTheCurrentFolder) {
     EXPECT_EQ(relative.calls.all(), "x");
     EXPECT_TRUE(inPath.ok);
     EXPECT_EQ(inPath.code, 0u);
+}
+
+TEST(RunProcessWithPipe, ReadsDoNotWaitForADescendantThatStillHoldsThePipe) {
+    // The shell ends at once; the sleep it leaves behind keeps the pipe's write end open.
+    ChildRun r = RunChild(L"-c \"sleep 3600 & echo $!\"", nullptr, L"/bin/sh");
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.code, 0u);
+    const pid_t sleeper = pid_t(std::atoi(r.calls.all().c_str()));
+    ASSERT_GT(sleeper, 0);
+    kill(sleeper, SIGKILL);
 }
