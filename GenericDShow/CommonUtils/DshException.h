@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 
+#include "GenericDShow/CommonUtils/DshowUtilApi.h"
 #include "velisk/velisk.h"
 #include "win32/hresult.h"
 
@@ -10,7 +11,7 @@ namespace Exception {
 
 // Carries the failed HRESULT, a message and the place of the failed step. Thrown by value,
 // caught by const reference; a copy owns copies of both strings.
-class Generic {
+class DSHOWUTIL_API Generic {
   public:
     // Either text may be NULL and leaves its string empty. The narrow text is widened
     // character by character.
@@ -30,11 +31,11 @@ class Generic {
 } // namespace Exception
 
 // Throws Exception::Generic(hr, file, line, text) when hr is a failure.
-void ThrowIfFailed(HRESULT hr, const char* file, int line, const char* text);
+DSHOWUTIL_API void ThrowIfFailed(HRESULT hr, const char* file, int line, const char* text);
 
 } // namespace Dsh
 
 // Writes the exception as one level-2 entry: the message, a line break, then
 // "HRESULT: 0x%08X: '<symbolic name>'", filed under the exception's file and line.
 // Does nothing without a log object.
-void LogDshException(ILog* pLog, const Dsh::Exception::Generic& e);
+DSHOWUTIL_API void LogDshException(ILog* pLog, const Dsh::Exception::Generic& e);

@@ -1,5 +1,6 @@
 // Small system utilities of the DirectShow utility library.
 #pragma once
+#include "GenericDShow/CommonUtils/DshowUtilApi.h"
 #include "mfc/cstring.h"
 #include "win32/files.h"
 #include "win32/guid.h"
@@ -7,15 +8,15 @@
 namespace Dsh {
 
 // One new UUID, into either or both outputs (lower-case 36-character text, no braces).
-void CreateGuid(GUID* pGuid, CStringW* pStr);
+DSHOWUTIL_API void CreateGuid(GUID* pGuid, CStringW* pStr);
 
 // true when something exists at the path (a search pattern: folders and wildcards match too).
 // The record, when given, gets the search's find data, zeroed when nothing was found.
-bool FileExists(LPCWSTR path, WIN32_FIND_DATAW* pData);
+DSHOWUTIL_API bool FileExists(LPCWSTR path, WIN32_FIND_DATAW* pData);
 
 // The folder of the host's executable with a trailing separator ('/' on this platform); the path
 // is cut at its last '\' or '/'. A lone separator when the platform gives no path.
-CStringW GetAppFolder();
+DSHOWUTIL_API CStringW GetAppFolder();
 // The same, for a given executable path.
 CStringW AppFolderOf(const CStringW& exePath);
 

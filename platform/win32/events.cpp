@@ -12,6 +12,7 @@
 
 #include "win32/files.h"
 #include "win32/hresult.h"
+#include "win32/messages.h"
 
 namespace {
 
@@ -111,12 +112,16 @@ HANDLE OpenEventW(DWORD, BOOL, LPCWSTR lpName) {
 BOOL SetEvent(HANDLE hEvent) {
     auto event = EventOf(hEvent);
     if (!event) return FALSE;
-    std::lock_guard<std::mutex> g(event->lock);
-    event->set = true;
-    if (event->manual)
-        event->changed.notify_all();
-    else
-        event->changed.notify_one();
+    {
+        std::lock_guard<std::mutex> g(event->lock);
+        event->set = true;
+        if (event->manual)
+            event->changed.notify_all();
+        else
+            event->changed.notify_one();
+    }
+    // Threads waiting for handles and messages together look again.
+    WakeMessageWaiters();
     return TRUE;
 }
 
@@ -146,6 +151,29 @@ BOOL CloseHandle(HANDLE hObject) {
     }
     return TRUE;
 }
+
+BOOL DuplicateHandle(HANDLE, HANDLE hSourceHandle, HANDLE, HANDLE* lpTargetHandle, DWORD, BOOL, DWORD) {
+    if (!lpTargetHandle) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    try {
+        HandleTable& t = table();
+        std::lock_guard<std::mutex> g(t.lock);
+        auto it = t.handles.find(reinterpret_cast<uintptr_t>(hSourceHandle));
+        if (it == t.handles.end()) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        *lpTargetHandle = t.Open(std::shared_ptr<Event>(it->second));
+        return TRUE;
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+}
+
+HANDLE GetCurrentProcess() { return reinterpret_cast<HANDLE>(intptr_t(-1)); }
 
 DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
     auto event = EventOf(hHandle);

@@ -39,6 +39,14 @@ BOOL SetEvent(HANDLE hEvent);
 BOOL ResetEvent(HANDLE hEvent);
 BOOL CloseHandle(HANDLE hObject);
 
+// A second handle of the same object into *lpTargetHandle (closed on its own with CloseHandle);
+// the process handles, access and inheritance are ignored. FALSE (ERROR_INVALID_HANDLE) for a
+// handle that is not open. Threads and processes of the platform wait through such a handle,
+// which their own side sets when they end.
+BOOL DuplicateHandle(HANDLE hSourceProcess, HANDLE hSourceHandle, HANDLE hTargetProcess, HANDLE* lpTargetHandle,
+                     DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwOptions);
+HANDLE GetCurrentProcess();
+
 // WAIT_OBJECT_0 when the event is or becomes set within dwMilliseconds (INFINITE: no limit; 0:
 // a poll that never blocks), WAIT_TIMEOUT otherwise, WAIT_FAILED (ERROR_INVALID_HANDLE) for a
 // handle that is not open.

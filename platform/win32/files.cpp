@@ -26,10 +26,17 @@ void fill(const std::string& folder, const std::string& name, WIN32_FIND_DATAW* 
     std::memset(data, 0, sizeof *data);
     struct stat st {};
     std::string full = folder.empty() ? name : folder + "/" + name;
-    if (stat(full.c_str(), &st) == 0) {
-        data->dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
-        data->nFileSizeHigh = DWORD(uint64_t(st.st_size) >> 32);
-        data->nFileSizeLow = DWORD(uint64_t(st.st_size));
+    if (lstat(full.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            struct stat target {};
+            data->dwFileAttributes = FILE_ATTRIBUTE_REPARSE_POINT;
+            if (stat(full.c_str(), &target) == 0 && S_ISDIR(target.st_mode))
+                data->dwFileAttributes |= FILE_ATTRIBUTE_DIRECTORY;
+        } else {
+            data->dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+            data->nFileSizeHigh = DWORD(uint64_t(st.st_size) >> 32);
+            data->nFileSizeLow = DWORD(uint64_t(st.st_size));
+        }
     }
     std::wstring w = CStringW::FromUtf8(name).str();
     w = w.substr(0, MAX_PATH - 1);
@@ -38,8 +45,7 @@ void fill(const std::string& folder, const std::string& name, WIN32_FIND_DATAW* 
 
 bool nextMatch(Search* s, WIN32_FIND_DATAW* data) {
     while (dirent* e = readdir(s->dir)) {
-        if (fnmatch(s->pattern.c_str(), e->d_name, FNM_PERIOD) == 0 ||
-            (s->pattern == e->d_name)) {
+        if (s->pattern == "*.*" || fnmatch(s->pattern.c_str(), e->d_name, 0) == 0 || s->pattern == e->d_name) {
             fill(s->folder, e->d_name, data);
             return true;
         }

@@ -5,6 +5,9 @@
 #define FILE_ATTRIBUTE_READONLY 0x1
 #define FILE_ATTRIBUTE_DIRECTORY 0x10
 #define FILE_ATTRIBUTE_NORMAL 0x80
+// A symbolic link (with FILE_ATTRIBUTE_DIRECTORY when it points to a folder).
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x400
+#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
 
 typedef struct _WIN32_FIND_DATAW {
     DWORD dwFileAttributes;
@@ -20,7 +23,9 @@ typedef struct _WIN32_FIND_DATAW {
 } WIN32_FIND_DATAW;
 
 // Searches the folder of the pattern for the first name that matches its last component
-// (* and ? as wildcards). INVALID_HANDLE_VALUE when nothing matches; close with FindClose.
+// (* and ? as wildcards, matching names that start with a dot too; "*.*" matches every name, as
+// on Windows). INVALID_HANDLE_VALUE when nothing matches; close with FindClose. A symbolic link
+// is reported as itself (FILE_ATTRIBUTE_REPARSE_POINT), never as what it points to.
 HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data);
 BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* data);
 BOOL FindClose(HANDLE search);

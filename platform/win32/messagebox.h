@@ -10,6 +10,7 @@
 #define MB_ICONERROR 0x10u
 #define MB_ICONWARNING 0x30u
 #define MB_ICONINFORMATION 0x40u
+#define MB_SETFOREGROUND 0x10000u
 #define IDOK 1
 #define IDCANCEL 2
 #define IDYES 6

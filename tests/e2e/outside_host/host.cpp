@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "GenericDShow/CommonUtils/PathUtils.h"
+#include "GenericDShow/CommonUtils/StringUtils.h"
 #include <orvantis/orvantis.h>
 
 namespace {
@@ -63,6 +65,9 @@ class RampSource : public CSource {
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
+    // The library's DirectShow utilities are reachable through the installed headers.
+    if (Dsh::HashString(L"abc") != 24926713u || Dsh::GetPathLastPart(L"D:\\work\\clip.avi") != L"clip.avi")
+        return 7;
     CComPtr<IGraphBuilder> graph;
     if (FAILED(graph.CoCreateInstance(CLSID_FilterGraph))) return 3;
     HRESULT hr = S_OK;

@@ -1,0 +1,67 @@
+// CommandLineToArgvW: the Windows rules for quotes, backslashes and blanks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "win32/commandline.h"
+#include "win32/files.h"
+
+namespace {
+std::vector<std::wstring> Split(const wchar_t* line) {
+    int n = -1;
+    LPWSTR* argv = CommandLineToArgvW(line, &n);
+    std::vector<std::wstring> args;
+    if (!argv) return args;
+    for (int i = 0; i < n; ++i)
+        args.push_back(argv[i]);
+    EXPECT_EQ(argv[n], nullptr);
+    LocalFree(argv);
+    return args;
+}
+} // namespace
+
+struct SplitCase {
+    const char* name;
+    const wchar_t* line;
+    std::vector<std::wstring> args;
+};
+class CommandLineSplit : public testing::TestWithParam<SplitCase> {};
+TEST_P(CommandLineSplit, GivesTheArguments) {
+    EXPECT_EQ(Split(GetParam().line), GetParam().args);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineSplit,
+    testing::Values(
+        SplitCase{"QuotedProgramWithBlanks",
+                  L"\"C:\\Program Files\\conv.exe\" -i a",
+                  {L"C:\\Program Files\\conv.exe", L"-i", L"a"}},
+        SplitCase{"ProgramTakesBackslashesAsTheyAre", L"C:\\tools\\x\\\" a", {L"C:\\tools\\x\\\"", L"a"}},
+        SplitCase{"QuotedProgramEndsAtItsQuote", L"\"prog\"x y", {L"prog", L"x", L"y"}},
+        SplitCase{"BlanksAndTabs", L"p  a\tb \t c  ", {L"p", L"a", L"b", L"c"}},
+        SplitCase{"QuotedBlanks", L"p \"a b\" c", {L"p", L"a b", L"c"}},
+        SplitCase{"QuotesInsideAnArgument", L"p a\"b c\"d", {L"p", L"ab cd"}},
+        SplitCase{"BackslashesBeforeOtherCharacters", L"p a\\\\b\\c\\", {L"p", L"a\\\\b\\c\\"}},
+        SplitCase{"EscapedQuote", L"p a\\\"b", {L"p", L"a\"b"}},
+        SplitCase{"TwoBackslashesAndAQuote", L"p \"a\\\\\" b", {L"p", L"a\\", L"b"}},
+        SplitCase{"ThreeBackslashesAndAQuote", L"p a\\\\\\\"b", {L"p", L"a\\\"b"}},
+        SplitCase{
+            "TrailingBackslashInQuotesEscapesTheQuote", L"p \"c:\\temp\\\" next", {L"p", L"c:\\temp\" next"}},
+        SplitCase{"EmptyQuotedArgument", L"p \"\" x", {L"p", L"", L"x"}},
+        SplitCase{"DoubledQuoteInsideQuotes", L"p \"a\"\"b\" c", {L"p", L"a\"b c"}},
+        SplitCase{"TripledQuotes", L"p \"\"\"a\"\"\"", {L"p", L"\"a\""}},
+        SplitCase{"ShellCharactersAreText",
+                  L"p $(rm -rf x) ; | `id` *",
+                  {L"p", L"$(rm", L"-rf", L"x)", L";", L"|", L"`id`", L"*"}},
+        SplitCase{"LeadingBlankGivesAnEmptyProgram", L" p a", {L"", L"p", L"a"}},
+        SplitCase{"UnclosedQuoteRunsToTheEnd", L"p \"a b", {L"p", L"a b"}}),
+    [](const testing::TestParamInfo<SplitCase>& i) { return std::string(i.param.name); });
+
+TEST(CommandLineToArgvW, AnEmptyLineIsTheExecutablesPathAndACountIsNeeded) {
+    WCHAR exe[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    EXPECT_EQ(Split(L""), std::vector<std::wstring>{exe});
+    EXPECT_EQ(CommandLineToArgvW(L"p a", nullptr), nullptr);
+    EXPECT_EQ(LocalFree(nullptr), nullptr);
+}
