@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Orvantis/LogHolder.h"
+#include "dshow/filters/filterclass.h"
 
 #define ORV_LOG_SOURCE ".\\Filters\\FlvWriter.cpp"
 
@@ -58,12 +59,5 @@ HRESULT CreateFlvWriter(CStringW fileName, BOOL hasAudio, void** ppFilter) {
     *ppFilter = nullptr;
     HRESULT hr = E_FAIL;
     FlvWriter* writer = FlvWriter::CreateInstance(fileName, hasAudio, &hr);
-    if (!writer) return E_OUTOFMEMORY;
-    if (FAILED(hr)) {
-        delete writer;
-        return hr;
-    }
-    hr = writer->NonDelegatingQueryInterface(IID_IBaseFilter, ppFilter);
-    if (FAILED(hr)) delete writer;
-    return hr;
+    return HandOutFilter(writer, hr, IID_IBaseFilter, ppFilter);
 }

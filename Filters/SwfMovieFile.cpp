@@ -8,6 +8,8 @@
 
 #include "win32/files.h"
 
+#include "GenericDShow/CommonUtils/ByteOrder.h"
+
 #include "SWFMux/SwfRecordHeader.h"
 #include "SWFMux/SwfTagChunk.h"
 
@@ -115,8 +117,7 @@ HRESULT SwfMovieFile::Close() {
         m_zs.reset();
     }
     uint8_t length[4];
-    for (int i = 0; i < 4; ++i)
-        length[i] = uint8_t(m_nFileLength >> (8 * i));
+    PutLE32(length, m_nFileLength);
     if (::pwrite(m_fd, length, sizeof length, 4) != ssize_t(sizeof length)) Fail(writeError(errno));
     if (::close(m_fd) != 0) Fail(writeError(errno));
     m_fd = -1;
