@@ -3,6 +3,7 @@
 #include <new>
 
 #include "GenericDShow/CommonUtils/EncoderOutput.h"
+#include "dshow/filters/filterclass.h"
 
 AudioEncoder2* AudioEncoder2::CreateInstance(int nACompression, int nAQ, DWORD dwOutDuration, HRESULT* phr) {
     HRESULT hr = S_OK;
@@ -117,9 +118,5 @@ HRESULT CreateAudioEncoder2(int nACompression, int nAQ, DWORD dwOutDuration, voi
     *ppFilter = nullptr;
     HRESULT hr = E_FAIL;
     AudioEncoder2* filter = AudioEncoder2::CreateInstance(nACompression, nAQ, dwOutDuration, &hr);
-    if (FAILED(hr)) return hr;
-    if (!filter) return E_OUTOFMEMORY;
-    hr = filter->NonDelegatingQueryInterface(IID_IBaseFilter, ppFilter);
-    if (FAILED(hr)) delete filter;
-    return hr;
+    return HandOutFilter(filter, hr, IID_IBaseFilter, ppFilter);
 }

@@ -2,11 +2,10 @@
 
 #include <cstring>
 
+#include "GenericDShow/CommonUtils/ByteOrder.h"
+
 size_t WriteMp3Record(uint8_t* out, const uint8_t* mp3, uint32_t n) {
-    out[0] = uint8_t(n);
-    out[1] = uint8_t(n >> 8);
-    out[2] = uint8_t(n >> 16);
-    out[3] = uint8_t(n >> 24);
+    PutLE32(out, n);
     if (n) std::memcpy(out + kMp3RecordLengthBytes, mp3, n);
     return kMp3RecordLengthBytes + n;
 }
@@ -19,7 +18,7 @@ bool Mp3RecordReader::Next(const uint8_t** payload, uint32_t* length) {
         return false;
     }
     const uint8_t* p = m_data + m_pos;
-    const uint32_t n = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    const uint32_t n = GetLE32(p);
     if (n > left - kMp3RecordLengthBytes) {
         m_malformed = true;
         return false;

@@ -6,6 +6,7 @@
 
 #include "AudioEncoder/Mp3FrameHeader.h"
 #include "AudioEncoder/Mp3Record.h"
+#include "GenericDShow/CommonUtils/ByteOrder.h"
 
 namespace {
 
@@ -90,8 +91,7 @@ bool Mp3RecordEncoder::HasPending() const {
 
 size_t Mp3RecordEncoder::PendingRecordBytes() const {
     const uint8_t* p = m_records.data() + m_recordsRead;
-    const uint32_t n = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-    return kMp3RecordLengthBytes + n;
+    return kMp3RecordLengthBytes + GetLE32(p);
 }
 
 // Encodes one frame of the queues, or at the end of the stream the remainder and LAME's flush.

@@ -1,4 +1,5 @@
 #include "FLVMux/FlvMux.h"
+#include "dshow/filters/filterclass.h"
 
 #include <new>
 
@@ -74,9 +75,5 @@ HRESULT CreateFlvMux(BOOL hasAudio, int fps, void** ppFilter) {
     *ppFilter = nullptr;
     HRESULT hr = E_FAIL;
     FlvMux* filter = FlvMux::CreateInstance(hasAudio, fps, &hr);
-    if (FAILED(hr)) return hr;
-    if (!filter) return E_OUTOFMEMORY;
-    hr = filter->NonDelegatingQueryInterface(IID_IBaseFilter, ppFilter);
-    if (FAILED(hr)) delete filter;
-    return hr;
+    return HandOutFilter(filter, hr, IID_IBaseFilter, ppFilter);
 }

@@ -1,6 +1,7 @@
 #include "FLVMux/FlvMuxPinOut.h"
 
 #include "FLVMux/FlvMux.h"
+#include "GenericDShow/CommonUtils/EncoderOutput.h"
 
 FlvMuxPinOut::FlvMuxPinOut(FlvMux* pMux, CCritSec* pLock, HRESULT* phr)
     : CBaseOutputPin(L"FlvMuxPinOut", pMux, pLock, phr, L"stream out"), m_pMux(pMux) {}
@@ -23,14 +24,7 @@ HRESULT FlvMuxPinOut::GetMediaType(int iPosition, CMediaType* pMediaType) {
 }
 
 HRESULT FlvMuxPinOut::DecideBufferSize(IMemAllocator* pAllocator, ALLOCATOR_PROPERTIES* pRequest) {
-    if (!pAllocator || !pRequest) return E_POINTER;
-    pRequest->cBuffers = 1;
-    pRequest->cbBuffer = kBufferBytes;
-    ALLOCATOR_PROPERTIES actual = {};
-    HRESULT hr = pAllocator->SetProperties(pRequest, &actual);
-    if (FAILED(hr)) return hr;
-    if (actual.cBuffers < pRequest->cBuffers || actual.cbBuffer < pRequest->cbBuffer) return E_FAIL;
-    return S_OK;
+    return Dsh::RequestSingleBuffer(pAllocator, pRequest, kBufferBytes);
 }
 
 HRESULT FlvMuxPinOut::DeliverPending() {

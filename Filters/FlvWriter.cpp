@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Orvantis/LogHolder.h"
+#include "dshow/filters/filterclass.h"
 
 #define ORV_LOG_SOURCE ".\\Filters\\FlvWriter.cpp"
 
@@ -39,17 +40,13 @@ CBasePin* FlvWriter::GetPin(int n) {
 HRESULT FlvWriter::WriteSample(IMediaSample* pSample) {
     CAutoLock lock(&m_csWrite);
     if (!m_file.IsOpen()) return S_OK;
-    if (FAILED(m_hrWrite)) return m_hrWrite;
     BYTE* data = nullptr;
     pSample->GetPointer(&data);
     const LONG length = pSample->GetActualDataLength();
-    if (!data || length <= 0) return S_OK;
-    const HRESULT hr = m_file.Append(data, size_t(length));
-    if (FAILED(hr)) {
-        // A file with a hole in it is no export: the host learns of it from the graph.
-        m_hrWrite = hr;
-        NotifyEvent(EC_ERRORABORT, hr, 0);
-    }
+    // An empty sample writes nothing but still answers with an earlier failure.
+    const HRESULT hr = m_file.Append(data, data && length > 0 ? size_t(length) : 0);
+    // A file with a hole in it is no export: the host learns of it from the graph, once.
+    if (HRESULT failure = m_file.TakeNewFailure(); FAILED(failure)) NotifyEvent(EC_ERRORABORT, failure, 0);
     return hr;
 }
 
@@ -58,12 +55,5 @@ HRESULT CreateFlvWriter(CStringW fileName, BOOL hasAudio, void** ppFilter) {
     *ppFilter = nullptr;
     HRESULT hr = E_FAIL;
     FlvWriter* writer = FlvWriter::CreateInstance(fileName, hasAudio, &hr);
-    if (!writer) return E_OUTOFMEMORY;
-    if (FAILED(hr)) {
-        delete writer;
-        return hr;
-    }
-    hr = writer->NonDelegatingQueryInterface(IID_IBaseFilter, ppFilter);
-    if (FAILED(hr)) delete writer;
-    return hr;
+    return HandOutFilter(writer, hr, IID_IBaseFilter, ppFilter);
 }

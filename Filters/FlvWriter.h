@@ -31,8 +31,7 @@ class FlvWriter : public CBaseFilter {
     CCritSec m_csPin;
     FlvWriterPinIn m_pin;
     CCritSec m_csWrite; // also the state lock
-    FlvFile m_file;
-    HRESULT m_hrWrite = S_OK; // the first failure to write, under m_csWrite
+    FlvFile m_file;     // under m_csWrite
 };
 
 // Creates the writer, which creates the file, and hands out its IBaseFilter, the object's only

@@ -7,6 +7,7 @@
 
 #include "Filters/GifDither.h"
 #include "Filters/GifFixedPalette.h"
+#include "dshow/filters/filterclass.h"
 #include "gdi/gdi.h"
 
 namespace {
@@ -225,12 +226,5 @@ HRESULT CreateGifAccumFilter(void** ppFilter) {
     *ppFilter = nullptr;
     HRESULT hr = S_OK;
     GifAccumFilter* filter = GifAccumFilter::CreateInstance(nullptr, &hr);
-    if (!filter) return E_OUTOFMEMORY;
-    if (FAILED(hr)) {
-        delete filter;
-        return hr;
-    }
-    hr = filter->NonDelegatingQueryInterface(IID_IBaseFilter, ppFilter);
-    if (FAILED(hr)) delete filter;
-    return hr;
+    return HandOutFilter(filter, hr, IID_IBaseFilter, ppFilter);
 }

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "Filters/GifSinkFile.h"
 #include "ombrith/ximagif.h"
 #include "win32/files.h"
+#include "win32/filesink.h"
 #include "win32/wstdio.h"
 
 namespace {
@@ -18,10 +20,6 @@ struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
 };
 using File = std::unique_ptr<FILE, FileCloser>;
-
-HRESULT LastErrno() {
-    return HresultFromErrno(errno);
-}
 
 } // namespace
 
@@ -76,14 +74,13 @@ HRESULT GifAccumulator::AddFrame(int delayMs, const BYTE* indices, int stride, c
             image.SetPalette(colours, n);
         }
         // "x": only a new file of our own, never one (or a link) that is already there.
-        File file(_wfopen(FramePath(record.frameNumber).c_str(), L"wbx"));
-        if (!file) {
-            hr = LastErrno();
-        } else {
+        FileSink file;
+        hr = file.Create(FramePath(record.frameNumber).c_str(), FileSink::Mode::Exclusive);
+        if (SUCCEEDED(hr)) {
             record.stored = true;
-            CxIOFile io(file.get());
-            const bool encoded = image.Encode(&io);
-            if (std::fclose(file.release()) != 0 || !encoded) hr = E_FAIL;
+            GifSinkFile io(&file);
+            const bool encoded = image.Encode(&io) && SUCCEEDED(io.Flush());
+            if (FAILED(file.Close()) || !encoded) hr = E_FAIL;
         }
     }
     image.Destroy();
@@ -111,12 +108,14 @@ HRESULT GifAccumulator::WriteAnimation(const wchar_t* path) {
     for (CxImageGIF& image : images)
         frames.push_back(&image);
 
-    File out(path ? _wfopen(path, L"wb") : nullptr);
-    if (!out) return path ? LastErrno() : E_POINTER;
+    if (!path) return E_POINTER;
+    FileSink out;
+    if (HRESULT created = out.Create(path, FileSink::Mode::Truncate); FAILED(created)) return created;
     CxImageGIF encoder;
-    CxIOFile io(out.get());
-    const bool encoded = encoder.Encode(&io, frames.data(), int(frames.size()), true);
-    const bool closed = std::fclose(out.release()) == 0;
+    GifSinkFile io(&out);
+    const bool encoded =
+        encoder.Encode(&io, frames.data(), int(frames.size()), true) && SUCCEEDED(io.Flush());
+    const bool closed = SUCCEEDED(out.Close());
     encoder.Destroy();
     if (SUCCEEDED(hr) && (!encoded || !closed)) hr = E_FAIL;
     return hr;

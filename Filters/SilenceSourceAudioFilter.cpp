@@ -4,7 +4,9 @@
 #include <new>
 
 #include "Filters/VideoEndEvent.h"
+#include "GenericDShow/CommonUtils/EncoderOutput.h"
 #include "com/combase.h"
+#include "dshow/filters/filterclass.h"
 
 namespace {
 // Unsigned 8-bit PCM is silent at its midpoint.
@@ -50,11 +52,8 @@ HRESULT CreateSilenceSourceFilter(void** ppFilter) {
     *ppFilter = nullptr;
     HRESULT hr = S_OK;
     SilenceSourceAudioFilter* filter = SilenceSourceAudioFilter::CreateInstance(nullptr, &hr);
-    if (!filter) return hr;
     // A filter without its pin still goes out: connecting it is what fails.
-    hr = filter->NonDelegatingQueryInterface(IID_IBaseFilter, ppFilter);
-    if (FAILED(hr)) delete filter;
-    return hr;
+    return HandOutFilter(filter, filter ? S_OK : hr, IID_IBaseFilter, ppFilter);
 }
 
 // --- SourceAudioFilter ------------------------------------------------------------------
@@ -84,13 +83,7 @@ HRESULT SourceAudioFilter::GetMediaType(CMediaType* pMediaType) {
 HRESULT SourceAudioFilter::DecideBufferSize(IMemAllocator* pAlloc, ALLOCATOR_PROPERTIES* pRequest) {
     if (!pAlloc || !pRequest) return E_POINTER;
     CAutoLock lock(m_pFilter->pStateLock());
-    pRequest->cBuffers = 1;
-    pRequest->cbBuffer = kBufferSize;
-    ALLOCATOR_PROPERTIES actual{};
-    HRESULT hr = pAlloc->SetProperties(pRequest, &actual);
-    if (FAILED(hr)) return hr;
-    if (actual.cbBuffer < kBufferSize) return E_FAIL;
-    return S_OK;
+    return Dsh::RequestSingleBuffer(pAlloc, pRequest, kBufferSize);
 }
 
 HRESULT SourceAudioFilter::OnThreadCreate() {

@@ -5,18 +5,16 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
+#include "Filters/DeflateSink.h"
 #include "Filters/SwfMovieHeader.h"
 #include "mfc/cstring.h"
 #include "rfxswf/rfxswf.h"
+#include "win32/filesink.h"
 #include "win32/hresult.h"
 
 class SwfMovieFile {
   public:
-    // The output buffer of each deflate call.
-    static constexpr size_t kDeflateOutSize = 2 * 1024 * 1024;
-
     SwfMovieFile();
     // Finishes a file that is still open.
     ~SwfMovieFile();
@@ -31,7 +29,7 @@ class SwfMovieFile {
     // is open already, and the write failure when the header cannot be written (the file is then
     // closed).
     HRESULT Create(const CStringW& strFile, bool bCompress, const SwfMovieFormat& format);
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return m_sink.IsOpen(); }
     bool Compressed() const { return m_bCompressed; }
 
     // Appends bytes (a delivered frame as it is). Nothing without a file.
@@ -47,17 +45,13 @@ class SwfMovieFile {
     // The uncompressed length so far, as the header will state it.
     uint32_t FileLength() const { return m_nFileLength; }
     // S_OK, or the first write failure met so far.
-    HRESULT WriteError() const { return m_hrWrite; }
+    HRESULT WriteError() const { return m_sink.Failure(); }
+    // The first write failure, once: S_OK before it and every time after it was taken.
+    HRESULT TakeNewFailure() { return m_sink.TakeNewFailure(); }
 
   private:
-    void WriteFile(const uint8_t* data, size_t length);
-    void Deflate(int flush);
-    void Fail(HRESULT hr);
-
-    int m_fd = -1;
+    FileSink m_sink;
     bool m_bCompressed = false;
-    struct Deflater;
-    std::unique_ptr<Deflater> m_zs;
+    DeflateSink m_deflate;
     uint32_t m_nFileLength = 8;
-    HRESULT m_hrWrite = S_OK;
 };

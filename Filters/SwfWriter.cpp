@@ -75,10 +75,10 @@ HRESULT SwfWriter::Receive(IMediaSample* pSample) {
         LONG length = pSample->GetActualDataLength();
         if (SUCCEEDED(pSample->GetPointer(&pData)) && pData && length > 0)
             m_file.WriteData(pData, size_t(length));
-        hr = m_file.WriteError();
+        hr = m_file.TakeNewFailure();
     }
     pSample->Release();
-    if (FAILED(hr)) ReportWriteFailure(hr);
+    if (FAILED(hr)) NotifyEvent(EC_ERRORABORT, hr, 0); // the first failure, once
     return S_OK;
 }
 
@@ -91,18 +91,13 @@ HRESULT SwfWriter::EndOfStream() {
     HRESULT hr;
     {
         CAutoLock write(&m_csWrite);
-        hr = m_file.Close();
+        m_file.Close();
+        hr = m_file.TakeNewFailure();
     }
-    if (FAILED(hr)) ReportWriteFailure(hr);
+    if (FAILED(hr)) NotifyEvent(EC_ERRORABORT, hr, 0);
     CBaseRenderer::EndOfStream();
     NotifyEvent(EC_COMPLETE, 0, 0);
     NotifyEvent(EC_USERABORT, 0, 0);
     ORV_TRACE("SwfWriter::EndOfStream End");
     return S_OK;
-}
-
-void SwfWriter::ReportWriteFailure(HRESULT hr) {
-    if (m_bFailureReported) return;
-    m_bFailureReported = true;
-    NotifyEvent(EC_ERRORABORT, hr, 0);
 }

@@ -41,17 +41,15 @@ class SwfWriter : public CBaseRenderer {
     HRESULT Receive(IMediaSample* pSample) override;
     HRESULT DoRenderSample(IMediaSample* pMediaSample) override;
     // Finishes and closes the file, then lets the base complete and sends EC_COMPLETE and
-    // EC_USERABORT.
+    // EC_USERABORT. The first write failure, met here or in Receive, goes to the graph once as
+    // EC_ERRORABORT, so the export fails instead of finishing a damaged file unnoticed.
     HRESULT EndOfStream() override;
 
   private:
     ~SwfWriter() override;
-    // A write failure makes the export fail instead of finishing a damaged file unnoticed.
-    void ReportWriteFailure(HRESULT hr);
 
     CCritSec m_csWrite;
     SwfMovieFile m_file;
     HRESULT m_hrCreate;
     int m_nFrames;
-    bool m_bFailureReported = false;
 };

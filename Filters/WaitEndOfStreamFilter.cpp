@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Filters/VideoEndEvent.h"
+#include "dshow/filters/filterclass.h"
 
 WaitEndOfStreamFilter* WaitEndOfStreamFilter::CreateInstance(LPUNKNOWN pUnk, HRESULT* phr) {
     auto* filter = new (std::nothrow) WaitEndOfStreamFilter(pUnk, phr);
@@ -53,8 +54,5 @@ HRESULT CreateWaitEndOfStreamFilter(void** ppFilter) {
     *ppFilter = nullptr;
     HRESULT hr = S_OK;
     WaitEndOfStreamFilter* filter = WaitEndOfStreamFilter::CreateInstance(nullptr, &hr);
-    if (!filter) return hr;
-    hr = filter->NonDelegatingQueryInterface(IID_IBaseFilter, ppFilter);
-    if (FAILED(hr)) delete filter;
-    return hr;
+    return HandOutFilter(filter, filter ? S_OK : hr, IID_IBaseFilter, ppFilter);
 }

@@ -3,14 +3,14 @@
 #include <new>
 
 #include "SWFMux/SwfSoundPacer.h"
+#include "dshow/filters/filterclass.h"
 
 HRESULT CreateSwfMux(BOOL bAudioPresent, int nSampleRate, int nFps, void** ppFilter) {
     if (!ppFilter) return E_POINTER;
     *ppFilter = nullptr;
     if (bAudioPresent && !SwfSoundPacer::AcceptsRates(nSampleRate, nFps)) return E_INVALIDARG;
     SwfMux* pMux = SwfMux::CreateInstance(nullptr, bAudioPresent, nSampleRate, nFps);
-    if (!pMux) return E_OUTOFMEMORY;
-    return pMux->NonDelegatingQueryInterface(IID_IBaseFilter, ppFilter);
+    return HandOutFilter(pMux, S_OK, IID_IBaseFilter, ppFilter);
 }
 
 SwfMux* SwfMux::CreateInstance(LPUNKNOWN pUnk, BOOL bAudioPresent, int nSampleRate, int nFps) {

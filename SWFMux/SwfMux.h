@@ -27,6 +27,7 @@ class SwfMux : public CBaseFilter {
     static SwfMux* CreateInstance(LPUNKNOWN pUnk, BOOL bAudioPresent, int nSampleRate, int nFps);
 
     HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+    ~SwfMux() override;
     int GetPinCount() override;
     CBasePin* GetPin(int n) override;
 
@@ -43,7 +44,6 @@ class SwfMux : public CBaseFilter {
 
   private:
     SwfMux(BOOL bAudioPresent, int nSampleRate, int nFps, LPUNKNOWN pUnk);
-    ~SwfMux() override;
 
     CCritSec m_csStream;
     SwfMuxQueues m_queues;

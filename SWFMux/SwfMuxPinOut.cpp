@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "GenericDShow/CommonUtils/EncoderOutput.h"
 #include "SWFMux/SwfMux.h"
 
 SwfMuxPinOut::SwfMuxPinOut(SwfMux* pMux, BOOL bAudioPresent)
@@ -30,13 +31,7 @@ HRESULT SwfMuxPinOut::GetMediaType(int iPosition, CMediaType* pmt) {
 }
 
 HRESULT SwfMuxPinOut::DecideBufferSize(IMemAllocator* pAlloc, ALLOCATOR_PROPERTIES* pProperties) {
-    if (!pAlloc || !pProperties) return E_POINTER;
-    pProperties->cBuffers = 1;
-    pProperties->cbBuffer = kBufferSize;
-    ALLOCATOR_PROPERTIES actual = {};
-    HRESULT hr = pAlloc->SetProperties(pProperties, &actual);
-    if (FAILED(hr)) return hr;
-    return actual.cBuffers < 1 || actual.cbBuffer < kBufferSize ? E_FAIL : S_OK;
+    return Dsh::RequestSingleBuffer(pAlloc, pProperties, kBufferSize);
 }
 
 HRESULT SwfMuxPinOut::DeliverPending() {

@@ -1,22 +1,19 @@
 #include "SWFMux/SwfSoundStream.h"
 
+#include "AudioEncoder/Mp3Record.h"
+
 SwfSoundStream::SwfSoundStream(int nSampleRate, int nFps)
     : m_pacer(nSampleRate, nFps), m_buffer(kTagBufferSize) {}
 
 SwfSoundStream::SplitResult SwfSoundStream::AddRecords(const uint8_t* data, size_t length) {
     if (length == 0) return SplitResult::Ok;
     if (!data) return SplitResult::NoData;
-    size_t offset = 0;
-    while (offset < length) {
-        if (length - offset < 4) return SplitResult::TruncatedRecord;
-        const uint8_t* p = data + offset;
-        uint32_t n = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-        offset += 4;
-        if (n > length - offset) return SplitResult::TruncatedRecord;
-        m_lstFrames.emplace_back(n, data + offset);
-        offset += n;
-    }
-    return SplitResult::Ok;
+    Mp3RecordReader reader(data, length);
+    const uint8_t* payload = nullptr;
+    uint32_t n = 0;
+    while (reader.Next(&payload, &n))
+        m_lstFrames.emplace_back(n, payload);
+    return reader.Malformed() ? SplitResult::TruncatedRecord : SplitResult::Ok;
 }
 
 bool SwfSoundStream::BuildBlock(SwfMuxChunk* out) {

@@ -9,6 +9,7 @@
 #include "GenericDShow/CommonUtils/EncoderOutput.h"
 #include "Orvantis/LogHolder.h"
 #include "VideoEncoder/h263_coder.h"
+#include "dshow/filters/filterclass.h"
 
 #define ORV_LOG_SOURCE ".\\VideoEncoder\\VideoEncoder2.cpp"
 
@@ -130,9 +131,5 @@ HRESULT CreateVideoEncoder2(int width, int height, int quality, int keyframe, vo
     *ppFilter = nullptr;
     HRESULT hr = E_FAIL;
     VideoEncoder2* filter = VideoEncoder2::CreateInstance(width, height, quality, keyframe, nullptr, &hr);
-    if (FAILED(hr)) return hr;
-    if (!filter) return E_OUTOFMEMORY;
-    hr = filter->NonDelegatingQueryInterface(IID_IBaseFilter, ppFilter);
-    if (FAILED(hr)) delete filter;
-    return hr;
+    return HandOutFilter(filter, hr, IID_IBaseFilter, ppFilter);
 }

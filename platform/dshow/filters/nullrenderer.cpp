@@ -3,6 +3,7 @@
 #include <new>
 
 #include "com/devenum.h"
+#include "dshow/filters/filterclass.h"
 #include "dshow/renderer.h"
 
 namespace {
@@ -25,13 +26,5 @@ class NullRenderer : public CBaseRenderer {
 } // namespace
 
 HRESULT CreateNullRenderer(LPUNKNOWN outer, REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (outer && riid != IID_IUnknown) return CLASS_E_NOAGGREGATION;
-    HRESULT hr = S_OK;
-    auto* f = new (std::nothrow) NullRenderer(outer, &hr);
-    if (!f) return E_OUTOFMEMORY;
-    if (SUCCEEDED(hr)) hr = f->NonDelegatingQueryInterface(riid, ppv);
-    if (FAILED(hr)) delete f;
-    return hr;
+    return CreateFilterClass<NullRenderer>(outer, riid, ppv);
 }
