@@ -47,6 +47,12 @@ HRESULT SilenceSourceAudioFilter::NonDelegatingQueryInterface(REFIID riid, void*
     return CBaseFilter::NonDelegatingQueryInterface(riid, ppv);
 }
 
+HRESULT SilenceSourceAudioFilter::JoinFilterGraph(IFilterGraph* pGraph, LPCWSTR pName) {
+    HRESULT hr = CSource::JoinFilterGraph(pGraph, pName);
+    if (SUCCEEDED(hr) && m_pPin) m_pPin->UseEventOf(pGraph);
+    return hr;
+}
+
 HRESULT CreateSilenceSourceFilter(void** ppFilter) {
     if (!ppFilter) return E_POINTER;
     *ppFilter = nullptr;
@@ -64,6 +70,13 @@ SourceAudioFilter::SourceAudioFilter(HRESULT* phr, SilenceSourceAudioFilter* pFi
 
 SourceAudioFilter::~SourceAudioFilter() {
     if (m_hVideoEnd) CloseHandle(m_hVideoEnd);
+}
+
+void SourceAudioFilter::UseEventOf(IFilterGraph* pGraph) {
+    CAutoLock lock(&m_pSilence->m_csFill);
+    HANDLE next = CreateVideoEndEvent(pGraph);
+    if (m_hVideoEnd) CloseHandle(m_hVideoEnd);
+    m_hVideoEnd = next;
 }
 
 HRESULT SourceAudioFilter::GetMediaType(CMediaType* pMediaType) {

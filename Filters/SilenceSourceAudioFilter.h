@@ -29,6 +29,9 @@ class SourceAudioFilter : public CSourceStream {
     // One buffer of kBufferSize bytes; E_FAIL when the allocator grants less.
     HRESULT DecideBufferSize(IMemAllocator* pAlloc, ALLOCATOR_PROPERTIES* pRequest) override;
 
+    // Takes the end-of-video event of the graph (of the fixed name for none).
+    void UseEventOf(IFilterGraph* pGraph);
+
   protected:
     // Each run of the worker thread starts its stream at time 0 with COM initialised.
     HRESULT OnThreadCreate() override;
@@ -52,6 +55,8 @@ class SilenceSourceAudioFilter : public CSource {
 
     HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
     ~SilenceSourceAudioFilter() override;
+    // Its pin takes the end-of-video event of the graph it joins (of the fixed name when it leaves).
+    HRESULT JoinFilterGraph(IFilterGraph* pGraph, LPCWSTR pName) override;
 
     SourceAudioFilter* Pin() const { return m_pPin; }
 

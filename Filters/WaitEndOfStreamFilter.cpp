@@ -19,6 +19,17 @@ WaitEndOfStreamFilter::~WaitEndOfStreamFilter() {
     if (m_hVideoEnd) CloseHandle(m_hVideoEnd);
 }
 
+HRESULT WaitEndOfStreamFilter::JoinFilterGraph(IFilterGraph* pGraph, LPCWSTR pName) {
+    HRESULT hr = CTransInPlaceFilter::JoinFilterGraph(pGraph, pName);
+    if (FAILED(hr)) return hr;
+    CAutoLock lock(&m_csReceive);
+    HANDLE next = CreateVideoEndEvent(pGraph);
+    if (m_hVideoEnd) CloseHandle(m_hVideoEnd);
+    m_hVideoEnd = next;
+    m_bSetThisRun = false;
+    return hr;
+}
+
 HRESULT WaitEndOfStreamFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
     return CBaseFilter::NonDelegatingQueryInterface(riid, ppv);

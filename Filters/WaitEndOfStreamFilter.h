@@ -23,6 +23,9 @@ class WaitEndOfStreamFilter : public CTransInPlaceFilter {
     HRESULT Transform(IMediaSample* pSample) override;
     using CTransInPlaceFilter::Transform;
 
+    // Takes the end-of-video event of the graph it joins (of the fixed name when it leaves).
+    HRESULT JoinFilterGraph(IFilterGraph* pGraph, LPCWSTR pName) override;
+
     // The filter's own handle of the event (NULL when it could not be had).
     HANDLE EventHandle() const { return m_hVideoEnd; }
 

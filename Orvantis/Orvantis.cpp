@@ -5,6 +5,7 @@
 #include "Orvantis/COrvant_FLV.h"
 #include "Orvantis/COrvant_GIF.h"
 #include "Orvantis/COrvant_SWF.h"
+#include "Orvantis/COrvant_WMV.h"
 #include "Orvantis/ExportObject.h"
 
 #define ORV_LOG_SOURCE ".\\Orvantis.cpp"
@@ -24,6 +25,12 @@ COrvant* NewExportObject(ExportSettings* pspd) {
         return new (std::nothrow) COrvant_SWF(pspd);
     case ORVANTIS_EXPORT_GIF:
         return new (std::nothrow) COrvant_GIF(pspd);
+    case ORVANTIS_EXPORT_WMV:
+        if (auto* wmv = new (std::nothrow) COrvant_WMV) {
+            wmv->SetSettings(pspd);
+            return wmv;
+        }
+        return nullptr;
     default:
         // Types whose chains are not built yet make no object.
         return nullptr;

@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
     settings.m_bCompress = o.compress;
     settings.m_strVideoCodec = CStringW::FromUtf8(o.videoCodec);
     settings.m_strAudioCodec = CStringW::FromUtf8(o.audioCodec);
+    settings.m_strWMVProfile = CStringW::FromUtf8(o.profile);
 
     // The graph, with the host's source in it.
     CComPtr<IGraphBuilder> graph;

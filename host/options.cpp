@@ -48,6 +48,7 @@ std::string UsageText() {
          "  --compress             write a compressed SWF\n"
          "  --video-codec NAME     AVI video compressor (default \"XviD MPEG-4 Codec\")\n"
          "  --audio-codec NAME     AVI audio compressor (default \"MPEG Layer-3\")\n"
+         "  --profile NAME         WMV profile file (default wmv-any-size.prx: the frame size)\n"
          "  --log FILE             append the library's log to FILE\n"
          "  --progress             show the status line even when standard error is no terminal\n"
          "  -h, --help             this text\n";
@@ -148,6 +149,9 @@ std::optional<HostOptions> ParseOptions(int argc, char** argv, std::string* erro
             o.audioCodec = v;
         } else if (a == "--progress") {
             o.progress = true;
+        } else if (a == "--profile") {
+            if (!needs(&v)) return std::nullopt;
+            o.profile = v;
         } else if (a == "--log") {
             if (!needs(&v)) return std::nullopt;
             o.logFile = v;

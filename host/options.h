@@ -22,6 +22,7 @@ struct HostOptions {
     bool compress = false;
     std::string videoCodec = "XviD MPEG-4 Codec"; // AVI: the installed compressors by name
     std::string audioCodec = "MPEG Layer-3";
+    std::string profile = "wmv-any-size.prx"; // WMV: the profile file in the profile folder
     std::string logFile;
     bool progress = false; // the status line also when standard error is no terminal
     bool help = false;

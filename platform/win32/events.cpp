@@ -10,6 +10,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "win32/fileio.h"
 #include "win32/files.h"
 #include "win32/hresult.h"
 #include "win32/messages.h"
@@ -140,6 +141,7 @@ BOOL CloseHandle(HANDLE hObject) {
         std::lock_guard<std::mutex> g(t.lock);
         auto it = t.handles.find(reinterpret_cast<uintptr_t>(hObject));
         if (it == t.handles.end()) {
+            if (CloseFileHandle(hObject)) return TRUE;
             SetLastError(ERROR_INVALID_HANDLE);
             return FALSE;
         }

@@ -38,10 +38,10 @@ CMediaType Pcm(WORD channels, WORD bits, DWORD rate) {
 // The silence source joined to a recorder.
 struct SilenceChain {
     SilenceChain() {
-        wait = CreateVideoEndEvent();
         silence = MakeSilence(&filter);
         recorder = SilenceRecorder::Create(&sink);
         EXPECT_EQ(g.Add(silence, L"Silence Audio Source Filter"), S_OK);
+        wait = CreateVideoEndEvent(g.builder); // the event of the graph the source joined
         EXPECT_EQ(g.Add(sink, L"Recorder"), S_OK);
         EXPECT_EQ(g.Join(silence, 0, sink, 0), S_OK);
     }

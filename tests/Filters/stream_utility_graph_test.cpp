@@ -100,7 +100,7 @@ TEST(StreamUtilityGraph, AStopBeforeTheVideoEndsLeavesTheEventClear) {
     ASSERT_TRUE(graph.audioSink->WaitForSamples(2, 10000));
     ASSERT_EQ(graph.g.control->Stop(), S_OK);
     EXPECT_EQ(graph.audioSink->EndOfStreamCount(), 0);
-    HANDLE watch = CreateVideoEndEvent();
+    HANDLE watch = CreateVideoEndEvent(graph.g.builder);
     EXPECT_EQ(WaitForSingleObject(watch, 0), WAIT_TIMEOUT);
     CloseHandle(watch);
 }

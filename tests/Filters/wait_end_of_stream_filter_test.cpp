@@ -103,7 +103,7 @@ TEST_F(WaitEndOfStream, TakesRgb32VideoInfoOnly) {
 }
 
 TEST_F(WaitEndOfStream, FramesPassUnchangedAndTheEventIsSetAtTheEnd) {
-    HANDLE watch = CreateVideoEndEvent();
+    HANDLE watch = nullptr;
     std::vector<DWORD> whileFilling;
     Chain chain(6, [&](IMediaSample* s, int k) {
         whileFilling.push_back(WaitForSingleObject(watch, 0));
@@ -115,6 +115,7 @@ TEST_F(WaitEndOfStream, FramesPassUnchangedAndTheEventIsSetAtTheEnd) {
         s->SetDiscontinuity(k == 2);
         return S_OK;
     });
+    watch = CreateVideoEndEvent(chain.g.builder);
     ASSERT_EQ(chain.g.control->Run(), S_OK);
     LONG code = 0;
     ASSERT_EQ(chain.g.events->WaitForCompletion(10000, &code), S_OK);
@@ -142,8 +143,8 @@ TEST_F(WaitEndOfStream, FramesPassUnchangedAndTheEventIsSetAtTheEnd) {
 }
 
 TEST_F(WaitEndOfStream, EachRunSetsTheEventAndItsStopClearsIt) {
-    HANDLE watch = CreateVideoEndEvent();
     Chain chain(3);
+    HANDLE watch = CreateVideoEndEvent(chain.g.builder);
     for (int run = 1; run <= 3; ++run) {
         EXPECT_FALSE(IsSet(watch)) << "run " << run;
         ASSERT_EQ(chain.g.control->Run(), S_OK);
@@ -159,8 +160,8 @@ TEST_F(WaitEndOfStream, EachRunSetsTheEventAndItsStopClearsIt) {
 }
 
 TEST_F(WaitEndOfStream, AnEndOfStreamWhileStoppedOrFlushingIsNeitherNotedNorPassedOn) {
-    HANDLE watch = CreateVideoEndEvent();
     Chain chain(-1);
+    HANDLE watch = CreateVideoEndEvent(chain.g.builder);
     CComPtr<IPin> input = PinOf(chain.wait, PINDIR_INPUT, 0);
     EXPECT_NE(input->EndOfStream(), S_OK);
     EXPECT_FALSE(IsSet(watch));

@@ -1,0 +1,465 @@
+#include "dshow/filters/asfwriter.h"
+
+#include <cwchar>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "com/combase.h"
+#include "com/comptr.h"
+#include "dshow/basefilter.h"
+#include "dshow/basepin.h"
+#include "dshow/filters/asfencoder.h"
+#include "dshow/filters/asfpacer.h"
+#include "dshow/filters/filterclass.h"
+#include "dshow/formats.h"
+#include "dshow/mediatype.h"
+#include "dshow/uuids.h"
+#include "mfc/cstring.h"
+#include "wmf/wmprofiledata.h"
+#include "wmf/wmsdk.h"
+
+namespace {
+
+constexpr int64_t kUnitsPerSecond = 10000000;
+constexpr uint32_t kWmv1 = MAKEFOURCC('W', 'M', 'V', '1');
+constexpr uint32_t kWmv2 = MAKEFOURCC('W', 'M', 'V', '2');
+constexpr uint16_t kWma1 = 0x0160;
+constexpr uint16_t kWma2 = 0x0161;
+
+AsfVideoSettings VideoSettingsOf(const WmStreamDescription& s, int64_t inputFrameDuration) {
+    AsfVideoSettings v;
+    v.width = s.width;
+    v.height = s.height < 0 ? -s.height : s.height;
+    v.bitRate = int(std::min<uint32_t>(s.bitrate, INT32_MAX));
+    v.wmv1 = s.compression == kWmv1;
+    v.frameDuration = inputFrameDuration > 0 ? inputFrameDuration : s.avgTimePerFrame;
+    v.keyFrameSpacing = s.maxKeyFrameSpacing;
+    v.bufferWindowMs = int(std::min<uint32_t>(s.bufferWindow, 60000));
+    v.quality = int(s.quality);
+    return v;
+}
+
+AsfAudioSettings AudioSettingsOf(const WmStreamDescription& s) {
+    AsfAudioSettings a;
+    a.sampleRate = int(s.samplesPerSec);
+    a.channels = s.channels;
+    a.bitRate = int(std::min<uint32_t>(s.bitrate, INT32_MAX));
+    a.wmav1 = s.formatTag == kWma1;
+    return a;
+}
+
+// Whether the profile's streams can be written here, as the HRESULT of the configuration.
+HRESULT CheckStreams(const WmProfileDescription& profile) {
+    for (const WmStreamDescription& s : profile.streams) {
+        if (s.video) {
+            if (s.compression != kWmv1 && s.compression != kWmv2) return NS_E_VIDEO_CODEC_NOT_INSTALLED;
+            std::string why = AsfFileEncoder::CheckVideo(VideoSettingsOf(s, 0));
+            if (!why.empty()) return why.rfind("no ", 0) == 0 ? NS_E_VIDEO_CODEC_NOT_INSTALLED : E_INVALIDARG;
+        } else {
+            if (s.formatTag != kWma1 && s.formatTag != kWma2) return NS_E_AUDIO_CODEC_NOT_INSTALLED;
+            std::string why = AsfFileEncoder::CheckAudio(AudioSettingsOf(s));
+            if (!why.empty()) return why.rfind("no ", 0) == 0 ? NS_E_AUDIO_CODEC_NOT_INSTALLED : E_INVALIDARG;
+        }
+    }
+    return S_OK;
+}
+
+bool PictureFormatOf(const CMediaType& mt, PictureFormat* p) {
+    if (*mt.Type() != MEDIATYPE_Video || *mt.FormatType() != FORMAT_VideoInfo ||
+        mt.FormatLength() < sizeof(VIDEOINFOHEADER) || !mt.Format())
+        return false;
+    const auto* vih = reinterpret_cast<const VIDEOINFOHEADER*>(mt.Format());
+    const GUID& sub = *mt.Subtype();
+    if (sub == MEDIASUBTYPE_RGB32)
+        p->layout = PictureLayout::Rgb32;
+    else if (sub == MEDIASUBTYPE_RGB24)
+        p->layout = PictureLayout::Rgb24;
+    else if (sub == MEDIASUBTYPE_I420 || sub == MEDIASUBTYPE_IYUV)
+        p->layout = PictureLayout::I420;
+    else if (sub == MEDIASUBTYPE_YV12)
+        p->layout = PictureLayout::Yv12;
+    else if (sub == MEDIASUBTYPE_YUY2)
+        p->layout = PictureLayout::Yuy2;
+    else
+        return false;
+    const LONG w = vih->bmiHeader.biWidth, h = vih->bmiHeader.biHeight;
+    if (w <= 0 || w > 16384 || h == 0 || h < -16384 || h > 16384) return false;
+    const bool rgb = p->layout == PictureLayout::Rgb32 || p->layout == PictureLayout::Rgb24;
+    if (!rgb && h < 0) return false; // YUV frames are top-down by definition
+    p->width = int(w);
+    p->height = int(h < 0 ? -h : h);
+    p->bottomUp = rgb && h > 0;
+    return true;
+}
+
+bool PcmFormatOf(const CMediaType& mt, PcmFormat* p) {
+    if (*mt.Type() != MEDIATYPE_Audio || *mt.FormatType() != FORMAT_WaveFormatEx ||
+        mt.FormatLength() < sizeof(WAVEFORMATEX) - 2 || !mt.Format())
+        return false;
+    const auto* wfx = reinterpret_cast<const WAVEFORMATEX*>(mt.Format());
+    if (wfx->wFormatTag != WAVE_FORMAT_PCM) return false;
+    const int bits = wfx->wBitsPerSample, ch = wfx->nChannels;
+    if ((bits != 8 && bits != 16 && bits != 24 && bits != 32) || ch < 1 || ch > 8 ||
+        wfx->nSamplesPerSec < 1 || wfx->nSamplesPerSec > 384000 || wfx->nBlockAlign != ch * bits / 8)
+        return false;
+    p->sampleRate = int(wfx->nSamplesPerSec);
+    p->channels = ch;
+    p->bitsPerSample = bits;
+    return true;
+}
+
+class AsfWriter;
+
+class AsfWriterInput : public CBaseInputPin {
+  public:
+    AsfWriterInput(AsfWriter* writer, CCritSec* lock, HRESULT* phr, const std::wstring& name, int index,
+                   const WmStreamDescription& stream);
+
+    HRESULT CheckMediaType(const CMediaType* pmt) override;
+    HRESULT GetMediaType(int iPosition, CMediaType* pmt) override;
+    HRESULT Receive(IMediaSample* pSample) override;
+    HRESULT EndOfStream() override;
+
+    const int index;
+    const WmStreamDescription stream;
+    // For the current run, under the writer's run lock.
+    int encoderStream = -1;
+    bool ended = false;
+    bool placed = false;
+    int64_t next = 0; // where the stream's next piece starts
+    int64_t frameDuration = 0;
+    int sampleRate = 1, blockAlign = 1;
+
+  private:
+    AsfWriter* m_writer;
+};
+
+class AsfWriter : public CBaseFilter, public IFileSinkFilter, public IConfigAsfWriter {
+  public:
+    AsfWriter(LPUNKNOWN outer, HRESULT* phr)
+        : CBaseFilter(L"WM ASF Writer", outer, &m_lock, CLSID_WMAsfWriter, phr) {}
+    ~AsfWriter() override { Complete(); }
+
+    DECLARE_IUNKNOWN
+    HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override {
+        if (riid == IID_IFileSinkFilter) return GetInterface(static_cast<IFileSinkFilter*>(this), ppv);
+        if (riid == IID_IConfigAsfWriter) return GetInterface(static_cast<IConfigAsfWriter*>(this), ppv);
+        return CBaseFilter::NonDelegatingQueryInterface(riid, ppv);
+    }
+
+    int GetPinCount() override {
+        CAutoLock lock(&m_lock);
+        return int(m_inputs.size());
+    }
+    CBasePin* GetPin(int n) override {
+        CAutoLock lock(&m_lock);
+        return n >= 0 && n < int(m_inputs.size()) ? m_inputs[size_t(n)].get() : nullptr;
+    }
+
+    // IFileSinkFilter
+    HRESULT SetFileName(LPCOLESTR pszFileName, const AM_MEDIA_TYPE*) override {
+        if (!pszFileName) return E_POINTER;
+        if (!*pszFileName) return E_INVALIDARG;
+        CAutoLock lock(&m_lock);
+        m_fileName = pszFileName;
+        return S_OK;
+    }
+    HRESULT GetCurFile(LPOLESTR* ppszFileName, AM_MEDIA_TYPE* pmt) override {
+        if (!ppszFileName) return E_POINTER;
+        CAutoLock lock(&m_lock);
+        *ppszFileName = nullptr;
+        if (m_fileName.empty()) return E_FAIL;
+        size_t bytes = (m_fileName.size() + 1) * sizeof(wchar_t);
+        *ppszFileName = static_cast<LPOLESTR>(CoTaskMemAlloc(bytes));
+        if (!*ppszFileName) return E_OUTOFMEMORY;
+        std::wmemcpy(*ppszFileName, m_fileName.c_str(), m_fileName.size() + 1);
+        if (pmt) *pmt = {};
+        return S_OK;
+    }
+
+    // IConfigAsfWriter
+    HRESULT ConfigureFilterUsingProfileId(DWORD) override { return E_NOTIMPL; }
+    HRESULT GetCurrentProfileId(DWORD* p) override {
+        if (!p) return E_POINTER;
+        *p = 0;
+        return E_NOTIMPL;
+    }
+    HRESULT ConfigureFilterUsingProfileGuid(REFGUID) override { return E_NOTIMPL; }
+    HRESULT GetCurrentProfileGuid(GUID* p) override {
+        if (!p) return E_POINTER;
+        *p = GUID_NULL;
+        return E_NOTIMPL;
+    }
+    HRESULT ConfigureFilterUsingProfile(IWMProfile* pProfile) override {
+        if (!pProfile) return E_POINTER;
+        CComQIPtr<IWMProfileDescription> description(pProfile);
+        if (!description) return E_INVALIDARG;
+        CAutoLock lock(&m_lock);
+        if (!IsStopped()) return VFW_E_NOT_STOPPED;
+        for (auto& in : m_inputs)
+            if (in->IsConnected()) return VFW_E_ALREADY_CONNECTED;
+        const WmProfileDescription& profile = description->Description();
+        HRESULT hr = CheckStreams(profile);
+        if (FAILED(hr)) return hr;
+        std::vector<std::unique_ptr<AsfWriterInput>> inputs;
+        int audio = 0, video = 0;
+        for (const WmStreamDescription& s : profile.streams) {
+            wchar_t name[32];
+            std::swprintf(name, 32, s.video ? L"Video Input %02d" : L"Audio Input %02d",
+                          s.video ? ++video : ++audio);
+            hr = S_OK;
+            inputs.push_back(
+                std::make_unique<AsfWriterInput>(this, &m_lock, &hr, name, int(inputs.size()), s));
+            if (FAILED(hr)) return hr;
+        }
+        m_inputs.swap(inputs);
+        m_profile = pProfile;
+        IncrementPinVersion();
+        return S_OK;
+    }
+    HRESULT GetCurrentProfile(IWMProfile** pp) override {
+        if (!pp) return E_POINTER;
+        CAutoLock lock(&m_lock);
+        *pp = nullptr;
+        if (!m_profile) return E_FAIL;
+        *pp = m_profile;
+        (*pp)->AddRef();
+        return S_OK;
+    }
+    HRESULT SetIndexMode(BOOL) override { return S_OK; }
+    HRESULT GetIndexMode(BOOL* p) override {
+        if (!p) return E_POINTER;
+        *p = TRUE;
+        return S_OK;
+    }
+
+    // The file is created as the graph leaves the stopped state.
+    HRESULT Pause() override {
+        CAutoLock lock(&m_lock);
+        if (m_State == State_Stopped) {
+            HRESULT hr = Open();
+            if (FAILED(hr)) return hr;
+        }
+        return CBaseFilter::Pause();
+    }
+    // A stop before the end still completes what was written.
+    HRESULT Stop() override {
+        m_pacer.Cancel();
+        HRESULT hr = CBaseFilter::Stop();
+        Complete();
+        return hr;
+    }
+
+    HRESULT WriteSample(AsfWriterInput* in, IMediaSample* sample) {
+        BYTE* data = nullptr;
+        if (FAILED(sample->GetPointer(&data)) || !data) return E_POINTER;
+        const LONG length = sample->GetActualDataLength();
+        if (length <= 0) return S_OK;
+        REFERENCE_TIME start = 0, stop = 0;
+        const HRESULT timed = sample->GetTime(&start, &stop);
+        int64_t pieceStart, pieceStop;
+        {
+            std::lock_guard<std::mutex> g(m_runLock);
+            if (!m_encoder || in->encoderStream < 0) return VFW_E_WRONG_STATE;
+            if (in->stream.video) {
+                pieceStart = SUCCEEDED(timed) ? start : in->next;
+                pieceStop = timed == S_OK && stop > start ? stop : pieceStart + in->frameDuration;
+            } else {
+                if (!in->placed) in->next = SUCCEEDED(timed) ? std::max<int64_t>(0, start) : 0;
+                pieceStart = in->next;
+                pieceStop = pieceStart + int64_t(length / in->blockAlign) * kUnitsPerSecond / in->sampleRate;
+            }
+        }
+        // Outside every lock: the other stream must be able to catch up meanwhile.
+        if (!m_pacer.WaitTurn(in->index, pieceStart, pieceStop)) return VFW_E_WRONG_STATE;
+        bool ok;
+        int64_t reached;
+        {
+            std::lock_guard<std::mutex> g(m_runLock);
+            if (!m_encoder || in->encoderStream < 0) return VFW_E_WRONG_STATE;
+            if (in->stream.video) {
+                ok = m_encoder->WriteVideo(in->encoderStream, data, size_t(length), pieceStart);
+                reached = std::max(pieceStop, m_encoder->Reached(in->encoderStream));
+            } else {
+                ok = m_encoder->WriteAudio(in->encoderStream, data, size_t(length), pieceStart,
+                                           m_pacer.AudioLimit());
+                in->placed = true;
+                reached = pieceStop;
+            }
+            in->next = pieceStop;
+        }
+        m_pacer.Advance(in->index, reached);
+        if (!ok) {
+            Abort(E_FAIL);
+            return E_FAIL;
+        }
+        return S_OK;
+    }
+
+    HRESULT InputEnded(AsfWriterInput* in) {
+        {
+            std::lock_guard<std::mutex> g(m_runLock);
+            if (!m_encoder || in->ended) return S_OK;
+            in->ended = true;
+        }
+        m_pacer.End(in->index);
+        {
+            std::lock_guard<std::mutex> g(m_runLock);
+            for (auto& other : m_inputs)
+                if (other->encoderStream >= 0 && !other->ended) return S_OK;
+        }
+        if (Complete())
+            NotifyEvent(EC_COMPLETE, S_OK, 0);
+        else
+            Abort(E_FAIL);
+        return S_OK;
+    }
+
+  private:
+    friend class AsfWriterInput;
+
+    // Under the filter lock, with the graph stopped.
+    HRESULT Open() {
+        if (m_inputs.empty()) return VFW_E_NOT_CONNECTED;
+        if (m_fileName.empty()) return E_FAIL;
+        auto encoder = std::make_unique<AsfFileEncoder>();
+        std::vector<bool> isVideo;
+        bool any = false;
+        for (auto& in : m_inputs) {
+            in->encoderStream = -1;
+            in->ended = !in->IsConnected();
+            in->placed = false;
+            in->next = 0;
+            isVideo.push_back(in->stream.video);
+            if (!in->IsConnected()) continue;
+            const CMediaType& mt = in->CurrentMediaType();
+            if (in->stream.video) {
+                PictureFormat picture;
+                if (!PictureFormatOf(mt, &picture)) return VFW_E_TYPE_NOT_ACCEPTED;
+                const auto* vih = reinterpret_cast<const VIDEOINFOHEADER*>(mt.Format());
+                in->frameDuration = vih->AvgTimePerFrame > 0         ? vih->AvgTimePerFrame
+                                    : in->stream.avgTimePerFrame > 0 ? in->stream.avgTimePerFrame
+                                                                     : kUnitsPerSecond / 25;
+                in->encoderStream =
+                    encoder->AddVideo(VideoSettingsOf(in->stream, in->frameDuration), picture);
+            } else {
+                PcmFormat pcm;
+                if (!PcmFormatOf(mt, &pcm)) return VFW_E_TYPE_NOT_ACCEPTED;
+                in->sampleRate = pcm.sampleRate;
+                in->blockAlign = pcm.channels * pcm.bitsPerSample / 8;
+                in->encoderStream = encoder->AddAudio(AudioSettingsOf(in->stream), pcm);
+            }
+            any = true;
+        }
+        if (!any) return VFW_E_NOT_CONNECTED;
+        std::string error;
+        if (!encoder->Open(CStringW(m_fileName.c_str()).ToUtf8(), &error)) return E_FAIL;
+        std::lock_guard<std::mutex> g(m_runLock);
+        m_encoder = std::move(encoder);
+        m_aborted = false;
+        m_pacer.Reset(isVideo);
+        for (auto& in : m_inputs) // unconnected streams hold nobody back
+            if (in->ended) m_pacer.End(in->index);
+        return S_OK;
+    }
+
+    // Completes and closes the file of the run; false when it could not be completed.
+    bool Complete() {
+        std::unique_ptr<AsfFileEncoder> encoder;
+        {
+            std::lock_guard<std::mutex> g(m_runLock);
+            encoder.swap(m_encoder);
+        }
+        if (!encoder) return true;
+        return encoder->Finish(nullptr);
+    }
+
+    // One EC_ERRORABORT a run.
+    void Abort(HRESULT hr) {
+        bool expected = false;
+        if (m_aborted.compare_exchange_strong(expected, true)) NotifyEvent(EC_ERRORABORT, hr, 0);
+    }
+
+    CCritSec m_lock;
+    std::vector<std::unique_ptr<AsfWriterInput>> m_inputs;
+    std::wstring m_fileName;
+    CComPtr<IWMProfile> m_profile;
+    std::mutex m_runLock; // the encoder and the inputs' run state, between the streaming threads
+    std::unique_ptr<AsfFileEncoder> m_encoder;
+    StreamPacer m_pacer;
+    std::atomic<bool> m_aborted{false};
+};
+
+AsfWriterInput::AsfWriterInput(AsfWriter* writer, CCritSec* lock, HRESULT* phr, const std::wstring& name,
+                               int index, const WmStreamDescription& stream)
+    : CBaseInputPin(name.c_str(), writer, lock, phr, name.c_str()), index(index), stream(stream),
+      m_writer(writer) {}
+
+HRESULT AsfWriterInput::CheckMediaType(const CMediaType* pmt) {
+    if (!pmt) return E_POINTER;
+    if (stream.video) {
+        PictureFormat p;
+        return PictureFormatOf(*pmt, &p) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+    }
+    PcmFormat p;
+    return PcmFormatOf(*pmt, &p) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+// What the stream would take best: RGB32 of the profile's size, or 16-bit PCM of its rate.
+HRESULT AsfWriterInput::GetMediaType(int iPosition, CMediaType* pmt) {
+    if (!pmt) return E_POINTER;
+    if (iPosition < 0) return E_INVALIDARG;
+    if (iPosition > 0) return VFW_S_NO_MORE_ITEMS;
+    pmt->InitMediaType();
+    if (stream.video) {
+        auto* vih = reinterpret_cast<VIDEOINFOHEADER*>(pmt->AllocFormatBuffer(sizeof(VIDEOINFOHEADER)));
+        if (!vih) return E_OUTOFMEMORY;
+        *vih = {};
+        vih->AvgTimePerFrame = stream.avgTimePerFrame;
+        vih->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        vih->bmiHeader.biWidth = stream.width;
+        vih->bmiHeader.biHeight = stream.height < 0 ? -stream.height : stream.height;
+        vih->bmiHeader.biPlanes = 1;
+        vih->bmiHeader.biBitCount = 32;
+        vih->bmiHeader.biCompression = BI_RGB;
+        vih->bmiHeader.biSizeImage = DWORD(vih->bmiHeader.biWidth) * DWORD(vih->bmiHeader.biHeight) * 4;
+        pmt->SetType(&MEDIATYPE_Video);
+        pmt->SetSubtype(&MEDIASUBTYPE_RGB32);
+        pmt->SetFormatType(&FORMAT_VideoInfo);
+        pmt->SetSampleSize(vih->bmiHeader.biSizeImage);
+        pmt->SetTemporalCompression(FALSE);
+        return S_OK;
+    }
+    WAVEFORMATEX wfx{};
+    wfx.wFormatTag = WAVE_FORMAT_PCM;
+    wfx.nChannels = stream.channels;
+    wfx.nSamplesPerSec = stream.samplesPerSec;
+    wfx.wBitsPerSample = 16;
+    wfx.nBlockAlign = WORD(wfx.nChannels * 2);
+    wfx.nAvgBytesPerSec = wfx.nSamplesPerSec * wfx.nBlockAlign;
+    return CreateAudioMediaType(&wfx, pmt, TRUE);
+}
+
+HRESULT AsfWriterInput::Receive(IMediaSample* pSample) {
+    HRESULT hr = CBaseInputPin::Receive(pSample);
+    if (hr != S_OK) return hr;
+    return m_writer->WriteSample(this, pSample);
+}
+
+HRESULT AsfWriterInput::EndOfStream() {
+    if (FAILED(CheckStreaming())) return S_OK;
+    return m_writer->InputEnded(this);
+}
+
+[[maybe_unused]] const bool s_registered = [] {
+    CoRegisterClass(CLSID_WMAsfWriter, &CreateAsfWriter);
+    return true;
+}();
+
+} // namespace
+
+HRESULT CreateAsfWriter(LPUNKNOWN outer, REFIID riid, void** ppv) {
+    return CreateFilterClass<AsfWriter>(outer, riid, ppv);
+}

@@ -1,0 +1,45 @@
+// Win32 file handles, attributes, folders and copies, over the POSIX file calls.
+//
+// A file handle from CreateFileW is closed with CloseHandle, as an event's is.
+#pragma once
+#include "win32/events.h"
+#include "win32/files.h"
+
+#define GENERIC_READ 0x80000000u
+#define GENERIC_WRITE 0x40000000u
+#define FILE_SHARE_READ 0x1u
+#define FILE_SHARE_WRITE 0x2u
+#define CREATE_NEW 1
+#define CREATE_ALWAYS 2
+#define OPEN_EXISTING 3
+#define OPEN_ALWAYS 4
+#define TRUNCATE_EXISTING 5
+#define INVALID_FILE_SIZE 0xFFFFFFFFu
+#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
+
+// Opens (or, by the disposition, creates) a file; INVALID_HANDLE_VALUE with the error in
+// GetLastError when it cannot. Sharing, security, flags and template are not looked at.
+HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
+                   LPSECURITY_ATTRIBUTES lpSecurity, DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes,
+                   HANDLE hTemplateFile);
+// The low 32 bits of the size, the high ones through lpFileSizeHigh; INVALID_FILE_SIZE on failure
+// (and, when the high part is wanted, also for a size whose low part happens to be all ones,
+// with GetLastError then ERROR_SUCCESS).
+DWORD GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh);
+// Reads up to nNumberOfBytesToRead bytes; TRUE with fewer (0 at the end of the file) as well.
+BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
+              LPVOID lpOverlapped);
+BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
+               LPVOID lpOverlapped);
+
+// FILE_ATTRIBUTE_DIRECTORY or FILE_ATTRIBUTE_NORMAL; INVALID_FILE_ATTRIBUTES when nothing is there.
+DWORD GetFileAttributesW(LPCWSTR lpFileName);
+// One level; FALSE (ERROR_ALREADY_EXISTS, ERROR_PATH_NOT_FOUND ...) when it cannot be made.
+BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurity);
+// Copies the file's bytes to a new file of that name (written aside and renamed into place, so a
+// reader never sees half a copy); with bFailIfExists, FALSE (ERROR_FILE_EXISTS) when the
+// target exists.
+BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists);
+
+// For CloseHandle: TRUE when the handle was an open file handle, which it closes.
+BOOL CloseFileHandle(HANDLE hObject);
