@@ -193,28 +193,6 @@ BOOL CloseFileHandle(HANDLE hObject) {
     return TRUE;
 }
 
-DWORD GetFileAttributesW(LPCWSTR lpFileName) {
-    struct stat st {};
-    if (!lpFileName || !*lpFileName || stat(Utf8(lpFileName).c_str(), &st) != 0) {
-        SetLastError(lpFileName && *lpFileName ? Win32ErrorOf(errno) : ERROR_PATH_NOT_FOUND);
-        return INVALID_FILE_ATTRIBUTES;
-    }
-    return S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
-}
-
-BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES) {
-    if (!lpPathName || !*lpPathName) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return FALSE;
-    }
-    if (mkdir(Utf8(lpPathName).c_str(), 0777) != 0) {
-        SetLastError(errno == EEXIST   ? ERROR_ALREADY_EXISTS
-                     : errno == ENOENT ? ERROR_PATH_NOT_FOUND
-                                       : Win32ErrorOf(errno));
-        return FALSE;
-    }
-    return TRUE;
-}
 
 BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists) {
     if (!lpExistingFileName || !lpNewFileName || !*lpExistingFileName || !*lpNewFileName) {

@@ -4,6 +4,7 @@
 #pragma once
 #include "win32/events.h"
 #include "win32/files.h"
+#include "win32/folders.h"
 
 #define GENERIC_READ 0x80000000u
 #define GENERIC_WRITE 0x40000000u
@@ -15,7 +16,6 @@
 #define OPEN_ALWAYS 4
 #define TRUNCATE_EXISTING 5
 #define INVALID_FILE_SIZE 0xFFFFFFFFu
-#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
 
 // Opens (or, by the disposition, creates) a file; INVALID_HANDLE_VALUE with the error in
 // GetLastError when it cannot. Sharing, security, flags and template are not looked at.
@@ -32,10 +32,6 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
 BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
                LPVOID lpOverlapped);
 
-// FILE_ATTRIBUTE_DIRECTORY or FILE_ATTRIBUTE_NORMAL; INVALID_FILE_ATTRIBUTES when nothing is there.
-DWORD GetFileAttributesW(LPCWSTR lpFileName);
-// One level; FALSE (ERROR_ALREADY_EXISTS, ERROR_PATH_NOT_FOUND ...) when it cannot be made.
-BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurity);
 // Copies the file's bytes to a new file of that name (written aside and renamed into place, so a
 // reader never sees half a copy); with bFailIfExists, FALSE (ERROR_FILE_EXISTS) when the
 // target exists.

@@ -292,6 +292,6 @@ TEST(SwfWriterFilter, AWriteFailureAbortsTheGraph) {
     LONG_PTR p1 = 0, p2 = 0;
     ASSERT_EQ(events->GetEvent(&code, &p1, &p2, 0), S_OK);
     EXPECT_EQ(code, EC_ERRORABORT);
-    EXPECT_EQ(HRESULT(p1), HRESULT_FROM_WIN32(ERROR_WRITE_FAULT));
+    EXPECT_EQ(HRESULT(p1), HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE)) << "the cause: the file size limit";
     EXPECT_EQ(events->GetEvent(&code, &p1, &p2, 0), E_ABORT) << "reported once";
 }
