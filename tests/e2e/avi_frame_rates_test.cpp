@@ -90,6 +90,10 @@ std::vector<RateCase> Rates() {
     cases.push_back({"ntsc_30000_1001_truncated", ORVANTIS_EXPORT_AVI, 333666, "30000/1001"});
     cases.push_back({"ntsc_24000_1001", ORVANTIS_EXPORT_AVI, 417083, "24000/1001"});
     cases.push_back({"ntsc_60000_1001", ORVANTIS_EXPORT_AVI, 166833, "60000/1001"});
+    // Rates whose time base the encoder's 16-bit terms cannot hold: coded at the nearest it can,
+    // and still stored at their own rate.
+    cases.push_back({"ntsc_120000_1001", ORVANTIS_EXPORT_AVI, 83417, "120000/1001"});
+    cases.push_back({"odd_duration", ORVANTIS_EXPORT_AVI, 123450, "200000/2469"});
     // A rate rounded up rather than down.
     cases.push_back({"fps_30_rounded_up", ORVANTIS_EXPORT_AVI, 333334, "30/1"});
     // The intermediate files of MPEG and DVD go the same way: NTSC is what a DVD wants.
