@@ -22,6 +22,13 @@ int CoderThreads(int width, int height) {
     return std::clamp(std::min(processors, macroblocks / 40), 1, 16);
 }
 
+// Whether a type's frames come top row first: a VIDEOINFOHEADER with a negative height.
+bool IsTopDown(const AM_MEDIA_TYPE& mt) {
+    if (mt.formattype != FORMAT_VideoInfo || !mt.pbFormat || mt.cbFormat < sizeof(VIDEOINFOHEADER))
+        return false;
+    return reinterpret_cast<const VIDEOINFOHEADER*>(mt.pbFormat)->bmiHeader.biHeight < 0;
+}
+
 } // namespace
 
 VideoEncoder2* VideoEncoder2::CreateInstance(int width, int height, int quality, int keyframe, LPUNKNOWN pUnk,
@@ -97,6 +104,7 @@ HRESULT VideoEncoder2::Encode(IMediaSample* pIn, IMediaSample* pOut) {
     pOut->SetPreroll(FALSE);
     AM_MEDIA_TYPE* pmt = nullptr;
     pIn->GetMediaType(&pmt);
+    if (pmt) m_sampleTopDown = IsTopDown(*pmt);
     pOut->SetMediaType(pmt);
     DeleteMediaType(pmt);
 
@@ -112,7 +120,9 @@ HRESULT VideoEncoder2::Encode(IMediaSample* pIn, IMediaSample* pOut) {
         return S_FALSE;
     }
 
-    const bool key = m_coder->Encode(data, size_t(length));
+    // The one thing taken from the type: a top-down frame is coded upright too.
+    const bool topDown = m_sampleTopDown.value_or(m_pInput && IsTopDown(m_pInput->CurrentMediaType()));
+    const bool key = m_coder->Encode(data, size_t(length), topDown);
 
     // A picture that does not fit the sample is not cut: a cut picture would corrupt every picture
     // predicted from it. The stream fails instead.

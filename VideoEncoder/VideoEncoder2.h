@@ -1,10 +1,13 @@
-// VideoEncoder2: the transform filter that codes bottom-up RGB32 frames of a fixed size into
-// Sorenson H.263 pictures, one picture per output sample, key frames marked as sync points.
+// VideoEncoder2: the transform filter that codes RGB32 frames of a fixed size into Sorenson
+// H.263 pictures, one picture per output sample, key frames marked as sync points.
 //
 // The frame size comes from the factory, never from the media type: every frame is read as
-// width x height pixels at a stride of width x 4 bytes.
+// width x height pixels at a stride of width x 4 bytes. Only the row order comes from the type:
+// bottom row first, or top row first when the VIDEOINFOHEADER's height is negative (the type a
+// sample carries holds from that sample on).
 #pragma once
 #include <memory>
+#include <optional>
 
 #include "VideoEncoder/FlvH263MediaType.h"
 #include "dshow/streams.h"
@@ -36,6 +39,8 @@ class VideoEncoder2 : public CTransformFilter {
   private:
     VideoEncoder2(std::unique_ptr<H263Coder> coder, LPUNKNOWN pUnk);
     std::unique_ptr<H263Coder> m_coder;
+    // The row order of the last type a sample carried; none: the connection's.
+    std::optional<bool> m_sampleTopDown;
 };
 
 // Creates the filter and hands out its IBaseFilter, the object's only reference, through ppFilter.

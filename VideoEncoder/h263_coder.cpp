@@ -51,8 +51,9 @@ int H263Coder::GetQuantizer() const {
     return h263_quantizer(m_quality);
 }
 
-bool H263Coder::Encode(const unsigned char* frame, size_t length) {
+bool H263Coder::Encode(const unsigned char* frame, size_t length, bool topDown) {
     m_frame = frame;
+    m_topDown = topDown;
     m_length = frame ? std::min(length, m_frameCopy.size()) : 0;
     if (!m_pool) {
         for (int y = 0; y < m_paddedHeight; ++y)
@@ -78,7 +79,9 @@ void H263Coder::ConvertRow(int y, int x0, int x1) {
     YUV* row = m_current.data() + size_t(y) * m_linex;
     int inside = y < m_height ? std::min(x1, m_width) : x0;
     if (inside > x0) {
-        size_t from = (size_t(m_height - 1 - y) * m_width + x0) * 4, bytes = size_t(inside - x0) * 4;
+        // The frame row that holds picture row y: rows come bottom first unless the frame is top-down.
+        const int source = m_topDown ? y : m_height - 1 - y;
+        size_t from = (size_t(source) * m_width + x0) * 4, bytes = size_t(inside - x0) * 4;
         if (from < m_length)
             std::memcpy(&m_frameCopy[from], m_frame + from, std::min(bytes, m_length - from));
         rgb2yuv(row + x0, &m_frameCopy[from], m_linex, m_width, inside - x0, 1);

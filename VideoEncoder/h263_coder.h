@@ -34,9 +34,10 @@ class H263Coder {
     static constexpr int kMaxThreads = 64;
 
     // Codes one frame of length bytes (rows of width x 4 bytes, the first row in memory the bottom
-    // row). Bytes beyond the frame copy are not read; a shorter frame leaves the rest of the copy as
-    // the previous frame left it. Returns whether the picture is a key frame.
-    bool Encode(const unsigned char* frame, size_t length);
+    // row, or the top row when topDown). Bytes beyond the frame copy are not read; a shorter frame
+    // leaves the rest of the copy as the previous frame left it. Returns whether the picture is a
+    // key frame.
+    bool Encode(const unsigned char* frame, size_t length, bool topDown = false);
 
     // The last picture: its bytes and their count.
     const unsigned char* data() const { return m_tag.data; }
@@ -107,4 +108,5 @@ class H263Coder {
     // The frame being coded and its bytes that the frame copy takes.
     const unsigned char* m_frame = nullptr;
     size_t m_length = 0;
+    bool m_topDown = false; // the frame's first row in memory is the picture's top row
 };

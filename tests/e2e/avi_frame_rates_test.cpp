@@ -4,6 +4,7 @@
 // filter of the chain that fails says why in the platform's log.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ struct RateCase {
 struct AviRun {
     CComPtr<IGraphBuilder> graph;
     CComPtr<IBaseFilter> source;
+    HRESULT runResult = S_OK; // of the graph's Run
+    LONG_PTR eventParam = 0;  // the first parameter of the completion event
 
     LONG Export(LONG type, const std::string& file, REFERENCE_TIME duration, TestStreamConfig video = {}) {
         graph.CoCreateInstance(CLSID_FilterGraph);
@@ -51,9 +54,17 @@ struct AviRun {
         if (FAILED(hr)) return 0;
         CComQIPtr<IMediaControl> control(graph);
         CComQIPtr<IMediaEventEx> events(graph);
-        if (FAILED(control->Run())) return -1;
+        runResult = control->Run();
+        if (FAILED(runResult)) return -1;
         LONG code = 0;
-        events->WaitForCompletion(60000, &code);
+        LONG_PTR p2 = 0;
+        // The first event that ends the run, with its parameter.
+        for (int waited = 0; waited < 600; ++waited) {
+            if (events->GetEvent(&code, &eventParam, &p2, 100) != S_OK) continue;
+            events->FreeEventParams(code, eventParam, p2);
+            if (code == EC_COMPLETE || code == EC_ERRORABORT || code == EC_USERABORT) break;
+            code = 0;
+        }
         control->Stop();
         return code;
     }
@@ -90,6 +101,10 @@ std::vector<RateCase> Rates() {
     cases.push_back({"ntsc_30000_1001_truncated", ORVANTIS_EXPORT_AVI, 333666, "30000/1001"});
     cases.push_back({"ntsc_24000_1001", ORVANTIS_EXPORT_AVI, 417083, "24000/1001"});
     cases.push_back({"ntsc_60000_1001", ORVANTIS_EXPORT_AVI, 166833, "60000/1001"});
+    // Rates whose time base the encoder's 16-bit terms cannot hold: coded at the nearest it can,
+    // and still stored at their own rate.
+    cases.push_back({"ntsc_120000_1001", ORVANTIS_EXPORT_AVI, 83417, "120000/1001"});
+    cases.push_back({"odd_duration", ORVANTIS_EXPORT_AVI, 123450, "200000/2469"});
     // A rate rounded up rather than down.
     cases.push_back({"fps_30_rounded_up", ORVANTIS_EXPORT_AVI, 333334, "30/1"});
     // The intermediate files of MPEG and DVD go the same way: NTSC is what a DVD wants.
@@ -116,9 +131,10 @@ struct ScopedPlatformLog {
 
 struct FailureCase {
     const char* name;
-    bool missingFolder;   // the file's folder does not exist
+    const char* file;     // in the test's folder, or a path of its own
     bool shortFrames;     // the frames hold fewer bytes than their pictures
     const wchar_t* cause; // in the platform's log
+    HRESULT hr;           // of the graph's Run or of its abort
 };
 
 class AviChainFailures : public testing::TestWithParam<FailureCase> {};
@@ -126,7 +142,8 @@ class AviChainFailures : public testing::TestWithParam<FailureCase> {};
 TEST_P(AviChainFailures, TheFailingFilterLogsItsCause) {
     const FailureCase& c = GetParam();
     TempFolder dir;
-    const std::string file = dir.file(c.missingFolder ? "no-such-folder/x.avi" : "x.avi");
+    if (c.file[0] == '/' && !std::filesystem::exists(c.file)) GTEST_SKIP() << "no " << c.file;
+    const std::string file = c.file[0] == '/' ? std::string(c.file) : dir.file(c.file);
     TestStreamConfig video;
     if (c.shortFrames) video.fill = [](IMediaSample* s, int) { return s->SetActualDataLength(100); };
     ScopedPlatformLog capture;
@@ -134,16 +151,24 @@ TEST_P(AviChainFailures, TheFailingFilterLogsItsCause) {
         AviRun run;
         const LONG code = run.Export(ORVANTIS_EXPORT_AVI, file, 400000, video);
         EXPECT_NE(code, EC_COMPLETE);
+        if (c.hr) {
+            EXPECT_EQ(code == -1 ? run.runResult : HRESULT(run.eventParam), c.hr) << c.name;
+        }
     }
     EXPECT_TRUE(capture.Has(c.cause)) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Filters, AviChainFailures,
-    testing::Values(FailureCase{"file_writer_no_folder", true, false, L"File Writer: cannot create "},
-                    FailureCase{"file_writer_errno_text", true, false, L"No such file or directory"},
-                    FailureCase{"compressor_short_frame", false, true,
-                                L"XviD MPEG-4 Codec: a frame of 100 bytes is shorter than"}),
+    testing::Values(FailureCase{"file_writer_no_folder", "no-such-folder/x.avi", false,
+                                L"File Writer: cannot create ", HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)},
+                    FailureCase{"file_writer_errno_text", "no-such-folder/x.avi", false,
+                                L"No such file or directory", 0},
+                    FailureCase{"file_writer_disk_full", "/dev/full", false,
+                                L"File Writer: cannot write /dev/full: No space left on device",
+                                HRESULT_FROM_WIN32(ERROR_DISK_FULL)},
+                    FailureCase{"compressor_short_frame", "x.avi", true,
+                                L"XviD MPEG-4 Codec: a frame of 100 bytes is shorter than", 0}),
     [](const testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
 
 } // namespace

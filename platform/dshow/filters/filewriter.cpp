@@ -13,6 +13,7 @@
 #include "dshow/renderer.h"
 #include "mfc/cstring.h"
 #include "velisk/platform_log.h"
+#include "win32/files.h"
 #include "win32/wstdio.h"
 
 namespace {
@@ -100,8 +101,11 @@ class FileWriter : public CBaseRenderer, public IFileSinkFilter, public IPersist
             return E_FAIL;
         }
         m_file = _wfopen(m_fileName.c_str(), L"wb");
-        if (!m_file) LogFailure("cannot create", errno, __LINE__);
-        return m_file ? S_OK : E_FAIL;
+        if (m_file) return S_OK;
+        // The cause as the Win32 error it would be (a missing folder, no access...).
+        const int err = errno;
+        LogFailure("cannot create", err, __LINE__);
+        return HresultFromErrno(err);
     }
     HRESULT OnStopStreaming() override {
         Close();
@@ -112,8 +116,9 @@ class FileWriter : public CBaseRenderer, public IFileSinkFilter, public IPersist
         if (!m_file || FAILED(pSample->GetPointer(&data))) return E_FAIL;
         size_t length = size_t(pSample->GetActualDataLength());
         if (length && std::fwrite(data, 1, length, m_file) != length) {
-            LogFailure("cannot write", errno, __LINE__);
-            return E_FAIL;
+            const int err = errno;
+            LogFailure("cannot write", err, __LINE__);
+            return HresultFromErrno(err);
         }
         return S_OK;
     }
