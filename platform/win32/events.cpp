@@ -49,9 +49,10 @@ struct HandleTable {
     }
 };
 
+// Never destroyed: a thread that ends while the process exits still sets and closes its handle.
 HandleTable& table() {
-    static HandleTable t;
-    return t;
+    static HandleTable* t = new HandleTable;
+    return *t;
 }
 
 std::shared_ptr<Event> EventOf(HANDLE h) {
