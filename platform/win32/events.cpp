@@ -174,7 +174,9 @@ BOOL DuplicateHandle(HANDLE, HANDLE hSourceHandle, HANDLE, HANDLE* lpTargetHandl
     }
 }
 
-HANDLE GetCurrentProcess() { return reinterpret_cast<HANDLE>(intptr_t(-1)); }
+HANDLE GetCurrentProcess() {
+    return reinterpret_cast<HANDLE>(intptr_t(-1));
+}
 
 DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
     auto event = EventOf(hHandle);
