@@ -19,7 +19,8 @@ typedef std::vector<CComPtr<IPin>> PinList;
 // regard to case, into *ppFilter. false when the category is empty or unknown, no device has
 // that name, or the device's filter could not be created; later devices of the same name are
 // never looked at.
-DSHOWUTIL_API bool FindFilterByFriendlyName(GUID category, CStringW name, IBaseFilter** ppFilter, bool bCaseSensitive);
+DSHOWUTIL_API bool FindFilterByFriendlyName(GUID category, CStringW name, IBaseFilter** ppFilter,
+                                            bool bCaseSensitive);
 
 // Replaces the list's contents with the filter's pins of one direction. E_FAIL (list untouched)
 // when the pins cannot be enumerated; a pin whose information cannot be read ends the walk with
@@ -31,11 +32,11 @@ DSHOWUTIL_API HRESULT GetFilterPins(IBaseFilter* pFilter, PIN_DIRECTION dir, Pin
 // intelligent connect. E_FAIL when the pins cannot be listed, E_INVALIDARG when the index is out
 // of range; otherwise the graph's answer unchanged.
 DSHOWUTIL_API HRESULT ConnectManually(IGraphBuilder* pGraph, IPin* pOut, IBaseFilter* pDest, int nInput,
-                        bool bDirect = false);
+                                      bool bDirect = false);
 
 // The same from output pin nOutput of pSrc (output pins counted alone).
-DSHOWUTIL_API HRESULT ConnectFiltersManually(IGraphBuilder* pGraph, IBaseFilter* pSrc, int nOutput, IBaseFilter* pDest,
-                               int nInput, bool bDirect = false);
+DSHOWUTIL_API HRESULT ConnectFiltersManually(IGraphBuilder* pGraph, IBaseFilter* pSrc, int nOutput,
+                                             IBaseFilter* pDest, int nInput, bool bDirect = false);
 
 // Tries every output pin of pSrc (outer loop) against every input pin of pDest (inner loop),
 // in enumeration order, with intelligent connect; S_OK at the first pair that connects, else

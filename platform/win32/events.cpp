@@ -50,9 +50,10 @@ struct HandleTable {
     }
 };
 
+// Never destroyed: a thread that ends while the process exits still sets and closes its handle.
 HandleTable& table() {
-    static HandleTable t;
-    return t;
+    static HandleTable* t = new HandleTable;
+    return *t;
 }
 
 std::shared_ptr<Event> EventOf(HANDLE h) {
@@ -175,7 +176,9 @@ BOOL DuplicateHandle(HANDLE, HANDLE hSourceHandle, HANDLE, HANDLE* lpTargetHandl
     }
 }
 
-HANDLE GetCurrentProcess() { return reinterpret_cast<HANDLE>(intptr_t(-1)); }
+HANDLE GetCurrentProcess() {
+    return reinterpret_cast<HANDLE>(intptr_t(-1));
+}
 
 DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
     auto event = EventOf(hHandle);

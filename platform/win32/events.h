@@ -43,8 +43,8 @@ BOOL CloseHandle(HANDLE hObject);
 // the process handles, access and inheritance are ignored. FALSE (ERROR_INVALID_HANDLE) for a
 // handle that is not open. Threads and processes of the platform wait through such a handle,
 // which their own side sets when they end.
-BOOL DuplicateHandle(HANDLE hSourceProcess, HANDLE hSourceHandle, HANDLE hTargetProcess, HANDLE* lpTargetHandle,
-                     DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwOptions);
+BOOL DuplicateHandle(HANDLE hSourceProcess, HANDLE hSourceHandle, HANDLE hTargetProcess,
+                     HANDLE* lpTargetHandle, DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwOptions);
 HANDLE GetCurrentProcess();
 
 // WAIT_OBJECT_0 when the event is or becomes set within dwMilliseconds (INFINITE: no limit; 0:

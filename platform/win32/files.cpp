@@ -45,7 +45,8 @@ void fill(const std::string& folder, const std::string& name, WIN32_FIND_DATAW* 
 
 bool nextMatch(Search* s, WIN32_FIND_DATAW* data) {
     while (dirent* e = readdir(s->dir)) {
-        if (s->pattern == "*.*" || fnmatch(s->pattern.c_str(), e->d_name, 0) == 0 || s->pattern == e->d_name) {
+        if (s->pattern == "*.*" || fnmatch(s->pattern.c_str(), e->d_name, 0) == 0 ||
+            s->pattern == e->d_name) {
             fill(s->folder, e->d_name, data);
             return true;
         }

@@ -30,26 +30,15 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
 }
 
 BOOL RemoveDirectoryW(LPCWSTR path) {
-    if (!path) return FALSE;
-    const std::string p = CStringW(path).ToUtf8();
-    struct stat st {};
-    if (lstat(p.c_str(), &st) != 0) {
-        SetLastError(errorOf(errno));
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return FALSE;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
-    if (S_ISLNK(st.st_mode)) {
-        struct stat target {};
-        if (stat(p.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) {
-            SetLastError(ERROR_PATH_NOT_FOUND);
-            return FALSE;
-        }
-        if (unlink(p.c_str()) != 0) {
-            SetLastError(errorOf(errno));
-            return FALSE;
-        }
-        return TRUE;
-    }
-    if (rmdir(p.c_str()) != 0) {
+    // A link to a folder goes as a link; what it points to stays.
+    const std::string p = CStringW(path).ToUtf8();
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? unlink(p.c_str()) != 0 : rmdir(p.c_str()) != 0) {
         SetLastError(errorOf(errno));
         return FALSE;
     }

@@ -57,7 +57,7 @@ const wchar_t kSeparator[] = L"\n-----------------------------------------------
 
 } // namespace
 
-struct ExceptionCase {
+struct DshBoxCase {
     const char* name;
     HRESULT hr;
     const char* file;
@@ -66,10 +66,10 @@ struct ExceptionCase {
     const wchar_t* error;   // ShowDshException's text
     const wchar_t* warning; // the item of ShowNonCriticalErrors
 };
-class DshExceptionBox : public testing::TestWithParam<ExceptionCase> {};
+class DshExceptionBox : public testing::TestWithParam<DshBoxCase> {};
 
 TEST_P(DshExceptionBox, TextsOfBothBoxes) {
-    const ExceptionCase& c = GetParam();
+    const DshBoxCase& c = GetParam();
     Dsh::Exception::Generic e(c.hr, c.file, c.line, c.message);
     EXPECT_STREQ(Dsh::DshExceptionText(e), c.error);
     const std::wstring list =
@@ -78,7 +78,7 @@ TEST_P(DshExceptionBox, TextsOfBothBoxes) {
 }
 
 TEST_P(DshExceptionBox, ShownOnAThreadOfItsOwnAsAnErrorBox) {
-    const ExceptionCase& c = GetParam();
+    const DshBoxCase& c = GetParam();
     BoxRecorder boxes;
     Dsh::ShowDshException(Dsh::Exception::Generic(c.hr, c.file, c.line, c.message));
     std::vector<Box> shown = boxes.WaitFor(1);
@@ -92,24 +92,24 @@ TEST_P(DshExceptionBox, ShownOnAThreadOfItsOwnAsAnErrorBox) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DshExceptionBox,
     testing::Values(
-        ExceptionCase{
+        DshBoxCase{
             "EFailSignedAndHex", E_FAIL, ".\\Orvantis", 42, "Could not connect",
             L"DirectShow error: Could not connect\nin '.\\Orvantis'\nat 42 line\nHRESULT code = "
             L"-2147467259(0x80004005):\n\"E_FAIL\"",
             L"1): <Could not connect>\nin '.\\Orvantis'\nat 42 line\nHRESULT code = -2147467259(0x80004005)"},
-        ExceptionCase{"NoFileNoMessage", E_UNEXPECTED, nullptr, 7, nullptr,
-                      L"DirectShow error: \nin ''\nat 7 line\nHRESULT code = "
-                      L"-2147418113(0x8000FFFF):\n\"E_UNEXPECTED\"",
-                      L"1): <>\nin ''\nat 7 line\nHRESULT code = -2147418113(0x8000FFFF)"},
-        ExceptionCase{"UnknownCode", HRESULT(0x80041234), "x.cpp", 1, "odd",
-                      L"DirectShow error: odd\nin 'x.cpp'\nat 1 line\nHRESULT code = "
-                      L"-2147216844(0x80041234):\n\"Unknown\"",
-                      L"1): <odd>\nin 'x.cpp'\nat 1 line\nHRESULT code = -2147216844(0x80041234)"},
-        ExceptionCase{"PercentSignsShownUnchanged", S_FALSE, "100%s.cpp", 3, "at 50% of %i %s %n",
-                      L"DirectShow error: at 50% of %i %s %n\nin '100%s.cpp'\nat 3 line\nHRESULT code = "
-                      L"1(0x00000001):\n\"S_FALSE\"",
-                      L"1): <at 50% of %i %s %n>\nin '100%s.cpp'\nat 3 line\nHRESULT code = 1(0x00000001)"}),
-    [](const testing::TestParamInfo<ExceptionCase>& i) { return std::string(i.param.name); });
+        DshBoxCase{"NoFileNoMessage", E_UNEXPECTED, nullptr, 7, nullptr,
+                   L"DirectShow error: \nin ''\nat 7 line\nHRESULT code = "
+                   L"-2147418113(0x8000FFFF):\n\"E_UNEXPECTED\"",
+                   L"1): <>\nin ''\nat 7 line\nHRESULT code = -2147418113(0x8000FFFF)"},
+        DshBoxCase{"UnknownCode", HRESULT(0x80041234), "x.cpp", 1, "odd",
+                   L"DirectShow error: odd\nin 'x.cpp'\nat 1 line\nHRESULT code = "
+                   L"-2147216844(0x80041234):\n\"Unknown\"",
+                   L"1): <odd>\nin 'x.cpp'\nat 1 line\nHRESULT code = -2147216844(0x80041234)"},
+        DshBoxCase{"PercentSignsShownUnchanged", S_FALSE, "100%s.cpp", 3, "at 50% of %i %s %n",
+                   L"DirectShow error: at 50% of %i %s %n\nin '100%s.cpp'\nat 3 line\nHRESULT code = "
+                   L"1(0x00000001):\n\"S_FALSE\"",
+                   L"1): <at 50% of %i %s %n>\nin '100%s.cpp'\nat 3 line\nHRESULT code = 1(0x00000001)"}),
+    [](const testing::TestParamInfo<DshBoxCase>& i) { return std::string(i.param.name); });
 
 TEST(ShowNonCriticalErrors, ThreeItemsNumberedInOneWarningBox) {
     Dsh::ExceptionArray errors{Dsh::Exception::Generic(E_FAIL, "a.cpp", 1, "first"),

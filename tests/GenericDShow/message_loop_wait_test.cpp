@@ -73,11 +73,11 @@ TEST(WaitWithMessageLoop, ReturnsWhenAnotherThreadSignalsWithNoMessageComing) {
     CloseHandle(event);
 }
 
-struct DispatchCase {
+struct WaitDispatchCase {
     const char* name;
     BOOL all;
 };
-class WaitDispatch : public testing::TestWithParam<DispatchCase> {};
+class WaitDispatch : public testing::TestWithParam<WaitDispatchCase> {};
 
 TEST_P(WaitDispatch, MessagesArriveFromAnotherThreadUntilItSignals) {
     TestWindow window;
@@ -107,8 +107,9 @@ TEST_P(WaitDispatch, MessagesArriveFromAnotherThreadUntilItSignals) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WaitDispatch,
-                         testing::Values(DispatchCase{"DispatchAll", TRUE}, DispatchCase{"PaintOnly", FALSE}),
-                         [](const testing::TestParamInfo<DispatchCase>& i) {
+                         testing::Values(WaitDispatchCase{"DispatchAll", TRUE},
+                                         WaitDispatchCase{"PaintOnly", FALSE}),
+                         [](const testing::TestParamInfo<WaitDispatchCase>& i) {
                              return std::string(i.param.name);
                          });
 

@@ -70,25 +70,26 @@ std::vector<size_t> Sizes(const Calls& c) {
 
 } // namespace
 
-struct PathCase {
+struct ProcessPathCase {
     const char* name;
     const wchar_t* folder;
     const wchar_t* program;
     const wchar_t* path;
 };
-class ProcessPath : public testing::TestWithParam<PathCase> {};
+class ProcessPath : public testing::TestWithParam<ProcessPathCase> {};
 TEST_P(ProcessPath, JoinsFolderAndProgram) {
     EXPECT_STREQ(Dsh::ProcessPathOf(GetParam().folder, GetParam().program), GetParam().path);
 }
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProcessPath,
-    testing::Values(PathCase{"FolderWithoutSeparator", L"/opt/tools", L"conv", L"/opt/tools/conv"},
-                    PathCase{"FolderWithSlash", L"/opt/tools/", L"conv", L"/opt/tools/conv"},
-                    PathCase{"FolderWithBackslash", L"D:\\tools\\", L"conv.exe", L"D:\\tools\\conv.exe"},
-                    PathCase{"NoFolder", nullptr, L"conv", L"conv"},
-                    PathCase{"EmptyFolder", L"", L"conv", L"conv"},
-                    PathCase{"RelativeProgram", L"/opt", L"bin/conv", L"/opt/bin/conv"}),
-    [](const testing::TestParamInfo<PathCase>& i) { return std::string(i.param.name); });
+    testing::Values(ProcessPathCase{"FolderWithoutSeparator", L"/opt/tools", L"conv", L"/opt/tools/conv"},
+                    ProcessPathCase{"FolderWithSlash", L"/opt/tools/", L"conv", L"/opt/tools/conv"},
+                    ProcessPathCase{"FolderWithBackslash", L"D:\\tools\\", L"conv.exe",
+                                    L"D:\\tools\\conv.exe"},
+                    ProcessPathCase{"NoFolder", nullptr, L"conv", L"conv"},
+                    ProcessPathCase{"EmptyFolder", L"", L"conv", L"conv"},
+                    ProcessPathCase{"RelativeProgram", L"/opt", L"bin/conv", L"/opt/bin/conv"}),
+    [](const testing::TestParamInfo<ProcessPathCase>& i) { return std::string(i.param.name); });
 
 TEST(ProcessPathLimit, LongerThanItsBufferIsRefused) {
     const std::wstring folder = L"/" + std::wstring(249, L'f');
@@ -107,12 +108,12 @@ TEST(ProcessCommandLine, QuotedPathBlankParametersAndItsLimits) {
     EXPECT_TRUE(Dsh::ProcessCommandLineOf(L"/tmp/a\"b", L"").IsEmpty());
 }
 
-struct OutputCase {
+struct ProcessOutputCase {
     const char* name;
     int bytes;
     std::vector<size_t> pieces;
 };
-class ProcessOutput : public testing::TestWithParam<OutputCase> {};
+class ProcessOutput : public testing::TestWithParam<ProcessOutputCase> {};
 TEST_P(ProcessOutput, ReachesTheCallbackInPiecesOfAtMost256Bytes) {
     ChildRun r = RunChild(L"write " + std::to_wstring(GetParam().bytes) + L" exit 0");
     ASSERT_TRUE(r.ok);
@@ -121,10 +122,11 @@ TEST_P(ProcessOutput, ReachesTheCallbackInPiecesOfAtMost256Bytes) {
     EXPECT_EQ(r.calls.all(), std::string(size_t(GetParam().bytes), 'x'));
 }
 INSTANTIATE_TEST_SUITE_P(Cases, ProcessOutput,
-                         testing::Values(OutputCase{"Bytes600", 600, {256, 256, 88}},
-                                         OutputCase{"Bytes256", 256, {256}},
-                                         OutputCase{"Bytes100", 100, {100}}, OutputCase{"Nothing", 0, {}}),
-                         [](const testing::TestParamInfo<OutputCase>& i) {
+                         testing::Values(ProcessOutputCase{"Bytes600", 600, {256, 256, 88}},
+                                         ProcessOutputCase{"Bytes256", 256, {256}},
+                                         ProcessOutputCase{"Bytes100", 100, {100}},
+                                         ProcessOutputCase{"Nothing", 0, {}}),
+                         [](const testing::TestParamInfo<ProcessOutputCase>& i) {
                              return std::string(i.param.name);
                          });
 

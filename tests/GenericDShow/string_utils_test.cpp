@@ -7,23 +7,25 @@
 #include "mfc/resources.h"
 #include "win32/strtable.h"
 
-struct HashCase {
+struct HashExample {
     const char* name;
     const wchar_t* text;
     uint32_t hash;
 };
-class HashString : public testing::TestWithParam<HashCase> {};
+class HashString : public testing::TestWithParam<HashExample> {};
 TEST_P(HashString, Examples) {
     EXPECT_EQ(Dsh::HashString(GetParam().text), GetParam().hash);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, HashString,
-                         testing::Values(HashCase{"Empty", L"", 1u}, HashCase{"OneLetter", L"a", 360u},
-                                         HashCase{"Lower", L"abc", 24926713u},
-                                         HashCase{"Upper", L"ABC", 22704857u},
+                         testing::Values(HashExample{"Empty", L"", 1u}, HashExample{"OneLetter", L"a", 360u},
+                                         HashExample{"Lower", L"abc", 24926713u},
+                                         HashExample{"Upper", L"ABC", 22704857u},
                                          // past 2^32: the value wraps
-                                         HashCase{"Wraps", L"abcdef", 0xC01D7AECu},
-                                         HashCase{"WideCharacter", L"\u65e5", 263u + 0x65e5u}),
-                         [](const testing::TestParamInfo<HashCase>& i) { return std::string(i.param.name); });
+                                         HashExample{"Wraps", L"abcdef", 0xC01D7AECu},
+                                         HashExample{"WideCharacter", L"\u65e5", 263u + 0x65e5u}),
+                         [](const testing::TestParamInfo<HashExample>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST(HashStringCase, TextsThatDifferOnlyInCaseHashApart) {
     EXPECT_NE(Dsh::HashString(L"Clip.avi"), Dsh::HashString(L"clip.avi"));

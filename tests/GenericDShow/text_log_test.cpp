@@ -2,7 +2,7 @@
 // and a message written as it is, percent signs included.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 
 #include "GenericDShow/CommonUtils/TextLog.h"
@@ -51,10 +51,18 @@ TEST(WriteTextLog, WithTimeTheLocalTimeAndABlankComeFirst) {
     const std::string log = dir.file("time.log");
     ASSERT_TRUE(Dsh::WriteTextLog(log.c_str(), TRUE, L"stamped"));
     ASSERT_TRUE(Dsh::WriteTextLog(log.c_str(), FALSE, L"plain"));
-    const std::string text = ReadWholeFile(log);
-    EXPECT_TRUE(std::regex_search(
-        text, std::regex("(^|\n)\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2} stamped\r\nplain\r\n$")))
-        << text;
+    std::string text = ReadWholeFile(log);
+    if (text.rfind(kBanner, 0) == 0) text = text.substr(kBanner.size());
+    // "YYYY/MM/DD hh:mm:ss stamped\r\nplain\r\n"
+    const std::string shape = "dddd/dd/dd dd:dd:dd ";
+    ASSERT_EQ(text.size(), shape.size() + std::string("stamped\r\nplain\r\n").size()) << text;
+    for (size_t i = 0; i < shape.size(); ++i) {
+        if (shape[i] == 'd')
+            EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(text[i]))) << text;
+        else
+            EXPECT_EQ(text[i], shape[i]) << text;
+    }
+    EXPECT_EQ(text.substr(shape.size()), "stamped\r\nplain\r\n");
 }
 
 TEST(WriteTextLog, WideCharactersAreWrittenAsUtf8) {

@@ -21,12 +21,12 @@ std::vector<std::wstring> Split(const wchar_t* line) {
 }
 } // namespace
 
-struct SplitCase {
+struct ArgvCase {
     const char* name;
     const wchar_t* line;
     std::vector<std::wstring> args;
 };
-class CommandLineSplit : public testing::TestWithParam<SplitCase> {};
+class CommandLineSplit : public testing::TestWithParam<ArgvCase> {};
 TEST_P(CommandLineSplit, GivesTheArguments) {
     EXPECT_EQ(Split(GetParam().line), GetParam().args);
 }
@@ -34,29 +34,29 @@ TEST_P(CommandLineSplit, GivesTheArguments) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineSplit,
     testing::Values(
-        SplitCase{"QuotedProgramWithBlanks",
-                  L"\"C:\\Program Files\\conv.exe\" -i a",
-                  {L"C:\\Program Files\\conv.exe", L"-i", L"a"}},
-        SplitCase{"ProgramTakesBackslashesAsTheyAre", L"C:\\tools\\x\\\" a", {L"C:\\tools\\x\\\"", L"a"}},
-        SplitCase{"QuotedProgramEndsAtItsQuote", L"\"prog\"x y", {L"prog", L"x", L"y"}},
-        SplitCase{"BlanksAndTabs", L"p  a\tb \t c  ", {L"p", L"a", L"b", L"c"}},
-        SplitCase{"QuotedBlanks", L"p \"a b\" c", {L"p", L"a b", L"c"}},
-        SplitCase{"QuotesInsideAnArgument", L"p a\"b c\"d", {L"p", L"ab cd"}},
-        SplitCase{"BackslashesBeforeOtherCharacters", L"p a\\\\b\\c\\", {L"p", L"a\\\\b\\c\\"}},
-        SplitCase{"EscapedQuote", L"p a\\\"b", {L"p", L"a\"b"}},
-        SplitCase{"TwoBackslashesAndAQuote", L"p \"a\\\\\" b", {L"p", L"a\\", L"b"}},
-        SplitCase{"ThreeBackslashesAndAQuote", L"p a\\\\\\\"b", {L"p", L"a\\\"b"}},
-        SplitCase{
+        ArgvCase{"QuotedProgramWithBlanks",
+                 L"\"C:\\Program Files\\conv.exe\" -i a",
+                 {L"C:\\Program Files\\conv.exe", L"-i", L"a"}},
+        ArgvCase{"ProgramTakesBackslashesAsTheyAre", L"C:\\tools\\x\\\" a", {L"C:\\tools\\x\\\"", L"a"}},
+        ArgvCase{"QuotedProgramEndsAtItsQuote", L"\"prog\"x y", {L"prog", L"x", L"y"}},
+        ArgvCase{"BlanksAndTabs", L"p  a\tb \t c  ", {L"p", L"a", L"b", L"c"}},
+        ArgvCase{"QuotedBlanks", L"p \"a b\" c", {L"p", L"a b", L"c"}},
+        ArgvCase{"QuotesInsideAnArgument", L"p a\"b c\"d", {L"p", L"ab cd"}},
+        ArgvCase{"BackslashesBeforeOtherCharacters", L"p a\\\\b\\c\\", {L"p", L"a\\\\b\\c\\"}},
+        ArgvCase{"EscapedQuote", L"p a\\\"b", {L"p", L"a\"b"}},
+        ArgvCase{"TwoBackslashesAndAQuote", L"p \"a\\\\\" b", {L"p", L"a\\", L"b"}},
+        ArgvCase{"ThreeBackslashesAndAQuote", L"p a\\\\\\\"b", {L"p", L"a\\\"b"}},
+        ArgvCase{
             "TrailingBackslashInQuotesEscapesTheQuote", L"p \"c:\\temp\\\" next", {L"p", L"c:\\temp\" next"}},
-        SplitCase{"EmptyQuotedArgument", L"p \"\" x", {L"p", L"", L"x"}},
-        SplitCase{"DoubledQuoteInsideQuotes", L"p \"a\"\"b\" c", {L"p", L"a\"b c"}},
-        SplitCase{"TripledQuotes", L"p \"\"\"a\"\"\"", {L"p", L"\"a\""}},
-        SplitCase{"ShellCharactersAreText",
-                  L"p $(rm -rf x) ; | `id` *",
-                  {L"p", L"$(rm", L"-rf", L"x)", L";", L"|", L"`id`", L"*"}},
-        SplitCase{"LeadingBlankGivesAnEmptyProgram", L" p a", {L"", L"p", L"a"}},
-        SplitCase{"UnclosedQuoteRunsToTheEnd", L"p \"a b", {L"p", L"a b"}}),
-    [](const testing::TestParamInfo<SplitCase>& i) { return std::string(i.param.name); });
+        ArgvCase{"EmptyQuotedArgument", L"p \"\" x", {L"p", L"", L"x"}},
+        ArgvCase{"DoubledQuoteInsideQuotes", L"p \"a\"\"b\" c", {L"p", L"a\"b c"}},
+        ArgvCase{"TripledQuotes", L"p \"\"\"a\"\"\"", {L"p", L"\"a\""}},
+        ArgvCase{"ShellCharactersAreText",
+                 L"p $(rm -rf x) ; | `id` *",
+                 {L"p", L"$(rm", L"-rf", L"x)", L";", L"|", L"`id`", L"*"}},
+        ArgvCase{"LeadingBlankGivesAnEmptyProgram", L" p a", {L"", L"p", L"a"}},
+        ArgvCase{"UnclosedQuoteRunsToTheEnd", L"p \"a b", {L"p", L"a b"}}),
+    [](const testing::TestParamInfo<ArgvCase>& i) { return std::string(i.param.name); });
 
 TEST(CommandLineToArgvW, AnEmptyLineIsTheExecutablesPathAndACountIsNeeded) {
     WCHAR exe[MAX_PATH] = {};
