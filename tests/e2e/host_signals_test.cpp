@@ -3,12 +3,12 @@
 // signal ends the host at once, leaving the previous output and no temporary file.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,14 +21,21 @@
 
 namespace {
 
-// The frame count of the newest status line, or -1.
-long LastFrame(const std::string& err) {
-    static const std::regex line(R"(frame (\d+)/)");
-    long last = -1;
-    for (auto it = std::sregex_iterator(err.begin(), err.end(), line); it != std::sregex_iterator(); ++it)
-        last = std::atol((*it)[1].str().c_str());
-    return last;
+// The number that follows the last "before" in text and ends at after, or -1.
+long NumberAfterLast(const std::string& text, const std::string& before, const std::string& after) {
+    for (size_t at = text.rfind(before); at != std::string::npos; at = text.rfind(before, at - 1)) {
+        size_t end = at + before.size();
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+            ++end;
+        if (end > at + before.size() && text.compare(end, after.size(), after) == 0)
+            return std::atol(text.c_str() + at + before.size());
+        if (at == 0) break;
+    }
+    return -1;
 }
+
+// The frame count of the newest status line, or -1.
+long LastFrame(const std::string& err) { return NumberAfterLast(err, "frame ", "/"); }
 
 // Waits until the host has exported at least frames frames.
 bool WaitForFrames(ChildProcess& host, long frames) {
@@ -62,12 +69,9 @@ TEST_P(StopSignal, TheWriterFinishesItsFileWithTheFramesSoFar) {
     const int status = host.Wait();
     EXPECT_EQ(status, 128 + c.sig) << host.Error();
 
-    std::smatch m;
     const std::string& err = host.Error();
-    ASSERT_TRUE(std::regex_search(err, m, std::regex("stopped after (\\d+) frames; wrote " + out +
-                                                     " with the frames so far")))
-        << err;
-    const long frames = std::atol(m[1].str().c_str());
+    const long frames = NumberAfterLast(err, "stopped after ", " frames; wrote " + out + " with the frames so far\n");
+    ASSERT_GE(frames, 0) << err;
     EXPECT_GE(frames, 50);
     EXPECT_LT(frames, 3600L * 25);
 
