@@ -22,7 +22,9 @@ bool ProcessIoCounts(uint64_t* read, uint64_t* written) {
     return haveRead && haveWritten;
 }
 
-void FinishEstimate::Begin() { m_begun = ProcessIoCounts(&m_readAtBegin, &m_writtenAtBegin); }
+void FinishEstimate::Begin() {
+    m_begun = ProcessIoCounts(&m_readAtBegin, &m_writtenAtBegin);
+}
 
 void FinishEstimate::FramesIn() {
     m_framesIn = m_begun && ProcessIoCounts(&m_readAtFramesIn, &m_writtenAtFramesIn);

@@ -35,7 +35,9 @@ long NumberAfterLast(const std::string& text, const std::string& before, const s
 }
 
 // The frame count of the newest status line, or -1.
-long LastFrame(const std::string& err) { return NumberAfterLast(err, "frame ", "/"); }
+long LastFrame(const std::string& err) {
+    return NumberAfterLast(err, "frame ", "/");
+}
 
 // Waits until the host has exported at least frames frames.
 bool WaitForFrames(ChildProcess& host, long frames) {
@@ -59,8 +61,8 @@ TEST_P(StopSignal, TheWriterFinishesItsFileWithTheFramesSoFar) {
     TempFolder dir;
     ScopedTmpDir tmp; // the host's temporary files, which must all go
     const std::string out = dir.file("out." + c.type);
-    std::vector<std::string> args = {HostPath(), "--type", c.type,       "-o",      out, "--size",
-                                     "96x64",    "--fps",  "25",         "--duration", "3600", "--progress"};
+    std::vector<std::string> args = {HostPath(), "--type", c.type, "-o",         out,    "--size",
+                                     "96x64",    "--fps",  "25",   "--duration", "3600", "--progress"};
     if (c.compress) args.push_back("--compress");
     ChildProcess host(args);
     ASSERT_TRUE(host.Started());
@@ -70,7 +72,8 @@ TEST_P(StopSignal, TheWriterFinishesItsFileWithTheFramesSoFar) {
     EXPECT_EQ(status, 128 + c.sig) << host.Error();
 
     const std::string& err = host.Error();
-    const long frames = NumberAfterLast(err, "stopped after ", " frames; wrote " + out + " with the frames so far\n");
+    const long frames =
+        NumberAfterLast(err, "stopped after ", " frames; wrote " + out + " with the frames so far\n");
     ASSERT_GE(frames, 0) << err;
     EXPECT_GE(frames, 50);
     EXPECT_LT(frames, 3600L * 25);
@@ -92,7 +95,8 @@ TEST_P(StopSignal, TheWriterFinishesItsFileWithTheFramesSoFar) {
         judged = dir.file("inflated.swf");
         WriteBytes(judged, "FWS" + bytes.substr(3, 5) + std::string(body.begin(), body.end()));
     }
-    auto probe = Probe({"-count_frames", "-select_streams", "v:0", "-show_entries", "stream=nb_read_frames", judged});
+    auto probe =
+        Probe({"-count_frames", "-select_streams", "v:0", "-show_entries", "stream=nb_read_frames", judged});
     const long written = std::atol(probe["nb_read_frames"].c_str());
     if (c.type == "avi") {
         // Lenient: what an AVI keeps of a stopped export is up to its multiplexer.
@@ -133,13 +137,14 @@ TEST(StopSignal, ASecondSignalEndsTheHostAtOnce) {
         const std::string out = dir.file("out.gif");
         WriteBytes(out, "the previous export");
         // A GIF has its animation to write once the frames are in: the second signal comes then.
-        ChildProcess host({HostPath(), "--type", "gif", "-o", out, "--size", "96x64", "--duration", "3600",
-                           "--progress"});
+        ChildProcess host(
+            {HostPath(), "--type", "gif", "-o", out, "--size", "96x64", "--duration", "3600", "--progress"});
         ASSERT_TRUE(WaitForFrames(host, 300)) << host.Error();
         host.Signal(sig);
         // Signals of one kind that come together count once: the second waits for the first.
-        ASSERT_TRUE(host.WaitForError([](const std::string& err) { return err.find("stopping:") != std::string::npos; }))
-            << host.Error();
+        ASSERT_TRUE(host.WaitForError([](const std::string& err) {
+            return err.find("stopping:") != std::string::npos;
+        })) << host.Error();
         host.Signal(sig);
         EXPECT_EQ(host.Wait(), 128 + sig) << host.Error();
         EXPECT_EQ(host.Error().find("wrote"), std::string::npos) << host.Error();
