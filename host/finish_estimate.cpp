@@ -1,5 +1,6 @@
 #include "finish_estimate.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -35,6 +36,9 @@ double FinishEstimate::Done() const {
     if (!m_framesIn || !ProcessIoCounts(&read, &written)) return 0;
     const double stored = double(m_writtenAtFramesIn - m_writtenAtBegin);
     if (stored <= 0) return 0;
-    const double done = double(read - m_readAtFramesIn) + double(written - m_writtenAtFramesIn);
-    return done / (2 * stored);
+    // Reading the frames back (the codec may read a file more than once) takes about a third of
+    // the time, writing the animation about two thirds.
+    const double readBack = std::min(1.0, double(read - m_readAtFramesIn) / stored);
+    const double writtenOut = std::min(1.0, double(written - m_writtenAtFramesIn) / stored);
+    return readBack / 3 + writtenOut * 2 / 3;
 }

@@ -109,8 +109,12 @@ TEST(FinishEstimate, CountsTheReadBackAndTheWriteOfTheResult) {
     finish.FramesIn();
     EXPECT_LT(finish.Done(), 0.01);
     EXPECT_EQ(ReadWholeFile(store).size(), bytes.size());
-    EXPECT_NEAR(finish.Done(), 0.5, 0.02);
-    WriteBytes(result, bytes);
+    EXPECT_NEAR(finish.Done(), 1.0 / 3, 0.02);
+    EXPECT_EQ(ReadWholeFile(store).size(), bytes.size()); // read twice: no further
+    EXPECT_NEAR(finish.Done(), 1.0 / 3, 0.02);
+    WriteBytes(result, bytes.substr(0, bytes.size() / 2));
+    EXPECT_NEAR(finish.Done(), 2.0 / 3, 0.02);
+    WriteBytes(dir.file("rest"), bytes.substr(bytes.size() / 2));
     EXPECT_NEAR(finish.Done(), 1.0, 0.02);
 }
 
