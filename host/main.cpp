@@ -81,6 +81,12 @@ int main(int argc, char** argv) {
     StopSignals signals;
     PrivateTempFolder tempFolder;
     if (!tempFolder.Create(&error)) return Fail(error);
+    signals.OnSecond([&] { tempFolder.Remove(); });
+    // Each clean-up is forgotten before what it touches goes away.
+    struct ForgetCleanUp {
+        StopSignals& s;
+        ~ForgetCleanUp() { s.OnSecond(nullptr); }
+    } forgetFolderCleanUp{signals};
 
     LogAttachment logAttachment;
     if (!o.logFile.empty()) {
@@ -132,10 +138,7 @@ int main(int argc, char** argv) {
         tempFolder.Remove();
         output.Discard();
     });
-    struct ForgetCleanUp {
-        StopSignals& s;
-        ~ForgetCleanUp() { s.OnSecond(nullptr); }
-    } forgetCleanUp{signals};
+    ForgetCleanUp forgetOutputCleanUp{signals};
 
     // The host's settings record.
     ExportSettings settings{};

@@ -63,25 +63,23 @@ void ProgressBar::Update(long frames, double fraction, bool finishing) {
     if (!m_terminal && !m_drewLine && frames == 0) return;
     m_lastLine = now;
     m_drewLine = true;
-    ProgressState s;
-    s.frames = frames;
-    s.totalFrames = m_total;
-    s.frameSeconds = m_frameSeconds;
-    s.elapsed = std::chrono::duration<double>(now - m_start).count();
-    s.fraction = fraction;
-    s.finishing = finishing;
-    draw(s, false);
+    draw(state(frames, fraction, finishing), false);
 }
 
 void ProgressBar::Finish(long frames, bool complete) {
     if (!m_enabled) return;
+    draw(state(frames, complete ? 1.0 : JobFraction(frames, m_total, 0, 0, false), false), true);
+}
+
+ProgressState ProgressBar::state(long frames, double fraction, bool finishing) const {
     ProgressState s;
     s.frames = frames;
     s.totalFrames = m_total;
     s.frameSeconds = m_frameSeconds;
     s.elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
-    s.fraction = complete ? 1.0 : JobFraction(frames, m_total, 0, 0, false);
-    draw(s, true);
+    s.fraction = fraction;
+    s.finishing = finishing;
+    return s;
 }
 
 void ProgressBar::Note(const std::string& text) {

@@ -35,6 +35,7 @@ class ProgressBar {
     bool Enabled() const { return m_enabled; }
 
   private:
+    ProgressState state(long frames, double fraction, bool finishing) const;
     void draw(const ProgressState& state, bool last);
     long m_total;
     double m_frameSeconds;
