@@ -1,5 +1,6 @@
 #include "finish_estimate.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -22,7 +23,9 @@ bool ProcessIoCounts(uint64_t* read, uint64_t* written) {
     return haveRead && haveWritten;
 }
 
-void FinishEstimate::Begin() { m_begun = ProcessIoCounts(&m_readAtBegin, &m_writtenAtBegin); }
+void FinishEstimate::Begin() {
+    m_begun = ProcessIoCounts(&m_readAtBegin, &m_writtenAtBegin);
+}
 
 void FinishEstimate::FramesIn() {
     m_framesIn = m_begun && ProcessIoCounts(&m_readAtFramesIn, &m_writtenAtFramesIn);
@@ -33,6 +36,9 @@ double FinishEstimate::Done() const {
     if (!m_framesIn || !ProcessIoCounts(&read, &written)) return 0;
     const double stored = double(m_writtenAtFramesIn - m_writtenAtBegin);
     if (stored <= 0) return 0;
-    const double done = double(read - m_readAtFramesIn) + double(written - m_writtenAtFramesIn);
-    return done / (2 * stored);
+    // Reading the frames back (the codec may read a file more than once) takes about a third of
+    // the time, writing the animation about two thirds.
+    const double readBack = std::min(1.0, double(read - m_readAtFramesIn) / stored);
+    const double writtenOut = std::min(1.0, double(written - m_writtenAtFramesIn) / stored);
+    return readBack / 3 + writtenOut * 2 / 3;
 }

@@ -1,7 +1,7 @@
 // How far a writer's finishing work has come once every frame is in, judged by the process's
 // own read and write counts (/proc/self/io). It fits a writer that stores its frames while they
 // come and, at the end, reads them all back and writes about as many bytes again: the GIF
-// writer and its animation.
+// writer and its animation. The reading counts for a third, the writing for two thirds.
 #pragma once
 #include <cstdint>
 

@@ -74,13 +74,19 @@ int main(int argc, char** argv) {
     const std::vector<NamedFile> inputs = {{"video input", o.videoFile}, {"audio input", o.audioFile}};
     std::vector<NamedFile> outputInputs = inputs;
     outputInputs.push_back({"log file", o.logFile});
-    for (std::string clash : {SameFileClash({"output", o.output}, outputInputs),
-                              SameFileClash({"log file", o.logFile}, inputs)})
+    for (std::string clash :
+         {SameFileClash({"output", o.output}, outputInputs), SameFileClash({"log file", o.logFile}, inputs)})
         if (!clash.empty()) return Fail(clash);
 
     StopSignals signals;
     PrivateTempFolder tempFolder;
     if (!tempFolder.Create(&error)) return Fail(error);
+    signals.OnSecond([&] { tempFolder.Remove(); });
+    // Each clean-up is forgotten before what it touches goes away.
+    struct ForgetCleanUp {
+        StopSignals& s;
+        ~ForgetCleanUp() { s.OnSecond(nullptr); }
+    } forgetFolderCleanUp{signals};
 
     LogAttachment logAttachment;
     if (!o.logFile.empty()) {
@@ -104,10 +110,11 @@ int main(int argc, char** argv) {
     const double frameSeconds = double(video->RateDen()) / video->RateNum();
     const double seconds = double(totalFrames) * frameSeconds;
     if (totalFrames <= 0) {
-        if (!o.videoFile.empty()) return Fail("'" + o.videoFile + "' holds no frame: there is nothing to export");
+        if (!o.videoFile.empty())
+            return Fail("'" + o.videoFile + "' holds no frame: there is nothing to export");
         char text[160];
-        std::snprintf(text, sizeof text, "--duration %g gives no frame at %d fps (a frame lasts %g s)", o.duration,
-                      o.fps, 1.0 / o.fps);
+        std::snprintf(text, sizeof text, "--duration %g gives no frame at %d fps (a frame lasts %g s)",
+                      o.duration, o.fps, 1.0 / o.fps);
         return Fail(text);
     }
     if (seconds * 1000 > double(UINT32_MAX))
@@ -131,10 +138,7 @@ int main(int argc, char** argv) {
         tempFolder.Remove();
         output.Discard();
     });
-    struct ForgetCleanUp {
-        StopSignals& s;
-        ~ForgetCleanUp() { s.OnSecond(nullptr); }
-    } forgetCleanUp{signals};
+    ForgetCleanUp forgetOutputCleanUp{signals};
 
     // The host's settings record.
     ExportSettings settings{};
@@ -168,7 +172,8 @@ int main(int argc, char** argv) {
     if (!exporter) return Fail("the library offers no export of type '" + o.type + "'");
     hr = exporter->RenderPins(graph, source->VideoPin(), source->AudioPin());
     exporter->Release();
-    if (FAILED(hr)) return Fail("the library could not build the export to '" + o.output + "': " + HrText(hr));
+    if (FAILED(hr))
+        return Fail("the library could not build the export to '" + o.output + "': " + HrText(hr));
 
     RunSettings run;
     run.totalFrames = totalFrames;
@@ -188,7 +193,8 @@ int main(int argc, char** argv) {
     }
     if (outcome.frames == 0) {
         if (outcome.signal) {
-            std::fprintf(stderr, "orvantis-export: stopped after 0 frames; '%s' was not written\n", o.output.c_str());
+            std::fprintf(stderr, "orvantis-export: stopped after 0 frames; '%s' was not written\n",
+                         o.output.c_str());
             return StopSignals::ExitStatus(outcome.signal);
         }
         return Fail("no frame was exported: '" + o.output + "' was not written");

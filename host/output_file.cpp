@@ -47,7 +47,9 @@ std::string SameFileClash(const NamedFile& output, const std::vector<NamedFile>&
 
 OutputFile::OutputFile(std::string target) : m_target(std::move(target)) {}
 
-OutputFile::~OutputFile() { Discard(); }
+OutputFile::~OutputFile() {
+    Discard();
+}
 
 bool OutputFile::Create(std::string* error) {
     m_resolved = m_target;
@@ -91,7 +93,8 @@ bool OutputFile::Create(std::string* error) {
         m_temp = temp;
         return true;
     }
-    *error = "cannot find a free temporary name in the folder '" + folder + "' of the output '" + m_target + "'";
+    *error =
+        "cannot find a free temporary name in the folder '" + folder + "' of the output '" + m_target + "'";
     return false;
 }
 

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <vector>
 
-PrivateTempFolder::~PrivateTempFolder() { Remove(); }
+PrivateTempFolder::~PrivateTempFolder() {
+    Remove();
+}
 
 bool PrivateTempFolder::Create(std::string* error) {
     const char* env = std::getenv("TMPDIR");
@@ -29,7 +31,12 @@ bool PrivateTempFolder::Create(std::string* error) {
 void PrivateTempFolder::Remove() {
     std::lock_guard<std::mutex> g(m_lock);
     if (m_path.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
+    // A writer at work may add or remove a file meanwhile, which fails one pass; once the folder
+    // itself is gone, nothing more can appear in it.
+    for (int pass = 0; pass < 20; ++pass) {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+        if (!std::filesystem::exists(m_path, ec) && !ec) break;
+    }
     m_path.clear();
 }

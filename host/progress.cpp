@@ -20,7 +20,8 @@ std::string clock(double seconds) {
 double JobFraction(long frames, long totalFrames, double finishShare, double finishDone, bool complete) {
     if (complete) return 1.0;
     const double share = std::clamp(finishShare, 0.0, 1.0);
-    const double framePart = totalFrames > 0 ? std::clamp(double(frames) / double(totalFrames), 0.0, 1.0) : 0.0;
+    const double framePart =
+        totalFrames > 0 ? std::clamp(double(frames) / double(totalFrames), 0.0, 1.0) : 0.0;
     const double f = (1 - share) * framePart + share * std::clamp(finishDone, 0.0, 1.0);
     return std::min(f, 0.99);
 }
@@ -29,13 +30,15 @@ std::string FormatStatus(const ProgressState& s) {
     const int width = 20;
     const double f = std::clamp(s.fraction, 0.0, 1.0);
     const int filled = int(f * width);
-    std::string line = "[" + std::string(size_t(filled), '#') + std::string(size_t(width - filled), '.') + "]";
+    std::string line =
+        "[" + std::string(size_t(filled), '#') + std::string(size_t(width - filled), '.') + "]";
     char buf[160];
     std::snprintf(buf, sizeof buf, " %3d%%  frame %ld", int(f * 100), s.frames);
     line += buf;
     if (s.totalFrames > 0) line += "/" + std::to_string(s.totalFrames);
     if (s.elapsed > 0) {
-        std::snprintf(buf, sizeof buf, "  %.1f fps  %.2fx", s.frames / s.elapsed, s.frames * s.frameSeconds / s.elapsed);
+        std::snprintf(buf, sizeof buf, "  %.1f fps  %.2fx", s.frames / s.elapsed,
+                      s.frames * s.frameSeconds / s.elapsed);
         line += buf;
     }
     if (s.finishing && f < 1) line += "  finishing the file";
@@ -60,25 +63,23 @@ void ProgressBar::Update(long frames, double fraction, bool finishing) {
     if (!m_terminal && !m_drewLine && frames == 0) return;
     m_lastLine = now;
     m_drewLine = true;
-    ProgressState s;
-    s.frames = frames;
-    s.totalFrames = m_total;
-    s.frameSeconds = m_frameSeconds;
-    s.elapsed = std::chrono::duration<double>(now - m_start).count();
-    s.fraction = fraction;
-    s.finishing = finishing;
-    draw(s, false);
+    draw(state(frames, fraction, finishing), false);
 }
 
 void ProgressBar::Finish(long frames, bool complete) {
     if (!m_enabled) return;
+    draw(state(frames, complete ? 1.0 : JobFraction(frames, m_total, 0, 0, false), false), true);
+}
+
+ProgressState ProgressBar::state(long frames, double fraction, bool finishing) const {
     ProgressState s;
     s.frames = frames;
     s.totalFrames = m_total;
     s.frameSeconds = m_frameSeconds;
     s.elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
-    s.fraction = complete ? 1.0 : JobFraction(frames, m_total, 0, 0, false);
-    draw(s, true);
+    s.fraction = fraction;
+    s.finishing = finishing;
+    return s;
 }
 
 void ProgressBar::Note(const std::string& text) {

@@ -8,12 +8,12 @@
 
 // Where the job stands, for one status line.
 struct ProgressState {
-    long frames = 0;           // frames the source has delivered
-    long totalFrames = 0;      // frames it will deliver (0: not known)
-    double frameSeconds = 0;   // media seconds per frame
-    double elapsed = 0;        // wall-clock seconds since the run began
-    double fraction = 0;       // of the whole job, 0 to 1
-    bool finishing = false;    // every frame is in; the writer finishes its file
+    long frames = 0;         // frames the source has delivered
+    long totalFrames = 0;    // frames it will deliver (0: not known)
+    double frameSeconds = 0; // media seconds per frame
+    double elapsed = 0;      // wall-clock seconds since the run began
+    double fraction = 0;     // of the whole job, 0 to 1
+    bool finishing = false;  // every frame is in; the writer finishes its file
 };
 
 // The share of the whole job done: the frames take 1 - finishShare of it and the writer's
@@ -35,6 +35,7 @@ class ProgressBar {
     bool Enabled() const { return m_enabled; }
 
   private:
+    ProgressState state(long frames, double fraction, bool finishing) const;
     void draw(const ProgressState& state, bool last);
     long m_total;
     double m_frameSeconds;

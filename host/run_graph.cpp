@@ -50,7 +50,7 @@ RunOutcome RunToEnd(IGraphBuilder* graph, HostSource* source, const RunSettings&
             }
             if (ev == EC_ERRORABORT) {
                 const std::string why = source->Error();
-                outcome.error = "the export stopped with an error: " + HrText(HRESULT(p1)) +
+                outcome.error = "the graph reported an error: " + HrText(HRESULT(p1)) +
                                 (why.empty() ? "" : ": " + why);
                 break;
             }
@@ -69,7 +69,7 @@ RunOutcome RunToEnd(IGraphBuilder* graph, HostSource* source, const RunSettings&
     // A source that failed has failed the export, whichever event came first.
     if (outcome.completed && !source->Error().empty()) {
         outcome.completed = false;
-        outcome.error = "the export stopped with an error: " + source->Error();
+        outcome.error = "the source reported an error: " + source->Error();
     }
     progress.Finish(outcome.frames, outcome.completed && !outcome.signal);
     control->Stop();

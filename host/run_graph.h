@@ -10,8 +10,8 @@ class StopSignals;
 
 struct RunSettings {
     long totalFrames = 0;
-    double frameSeconds = 0;      // media seconds per frame
-    double finishShare = 0;       // of the job: what the writer does once every frame is in
+    double frameSeconds = 0; // media seconds per frame
+    double finishShare = 0;  // of the job: what the writer does once every frame is in
     ProgressBar::Mode progress = ProgressBar::Mode::Auto;
     const StopSignals* signals = nullptr; // may be NULL
 };

@@ -53,7 +53,9 @@ StopSignals::~StopSignals() {
     close(m_pipe[1]);
 }
 
-int StopSignals::Received() const { return g_first.load(); }
+int StopSignals::Received() const {
+    return g_first.load();
+}
 
 void StopSignals::OnSecond(std::function<void()> cleanUp) {
     std::lock_guard<std::mutex> g(m_lock);

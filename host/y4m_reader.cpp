@@ -62,8 +62,12 @@ bool Y4mReader::Open(const std::string& path, std::string* error) {
     bool sizeOk = true;
     for (std::string tok; in >> tok;) {
         switch (tok[0]) {
-        case 'W': sizeOk = parsePositive(tok.substr(1), &m_width) && sizeOk; break;
-        case 'H': sizeOk = parsePositive(tok.substr(1), &m_height) && sizeOk; break;
+        case 'W':
+            sizeOk = parsePositive(tok.substr(1), &m_width) && sizeOk;
+            break;
+        case 'H':
+            sizeOk = parsePositive(tok.substr(1), &m_height) && sizeOk;
+            break;
         case 'F': {
             rate = tok;
             const size_t colon = tok.find(':');
@@ -121,8 +125,9 @@ bool Y4mReader::ReadFrame(uint8_t* frame, std::string* error) {
     if (got == 0) return false; // the end
     // "FRAME", then its parameters after a space or at once the end of the line.
     if (got != 6 || std::memcmp(tag, "FRAME", 5) != 0 || (tag[5] != '\n' && tag[5] != ' ')) {
-        *error = got < 6 && std::memcmp(tag, "FRAME", got < 5 ? got : 5) == 0 ? "truncated YUV4MPEG2 frame"
-                                                                              : "damaged YUV4MPEG2 frame header";
+        *error = got < 6 && std::memcmp(tag, "FRAME", got < 5 ? got : 5) == 0
+                     ? "truncated YUV4MPEG2 frame"
+                     : "damaged YUV4MPEG2 frame header";
         return false;
     }
     for (int c = tag[5], n = 0; c != '\n'; ++n) {

@@ -71,7 +71,8 @@ TEST(ExportAviHost, AFileThatCannotBeCreatedFailsTheExport) {
         RunProgram({kHost, "--type", "avi", "-o", dir.file("no-such-folder/x.avi"), "--duration", "1"});
     EXPECT_NE(r.exitStatus, 0);
     // The host finds out first, when it makes the file the export is written to, and names the folder.
-    EXPECT_NE(r.err.find("cannot create a file in the folder '" + dir.file("no-such-folder") + "'"), std::string::npos)
+    EXPECT_NE(r.err.find("cannot create a file in the folder '" + dir.file("no-such-folder") + "'"),
+              std::string::npos)
         << r.err;
 }
 

@@ -31,7 +31,8 @@ void PrintTo(const DamageCase& c, std::ostream* os) {
 }
 
 std::string Name(const testing::TestParamInfo<DamageCase>& info) {
-    return DamageName(info.param.damage) + "_" + info.param.type + (info.param.withAudio ? "_WithSound" : "_Silent");
+    return DamageName(info.param.damage) + "_" + info.param.type +
+           (info.param.withAudio ? "_WithSound" : "_Silent");
 }
 
 class DamagedVideo : public testing::TestWithParam<DamageCase> {};
@@ -46,8 +47,8 @@ TEST_P(DamagedVideo, FailsNamingTheFileAndLeavesThePreviousOutput) {
     if (c.withAudio) {
         // A second stream that outlasts the video.
         const std::string wav = dir.file("in.wav");
-        ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=sample_rate=44100:duration=2", "-ac",
-                              "2", "-c:a", "pcm_s16le", wav})
+        ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                              "sine=sample_rate=44100:duration=2", "-ac", "2", "-c:a", "pcm_s16le", wav})
                       .exitStatus,
                   0);
         args.insert(args.end(), {"--audio", wav});
@@ -85,14 +86,16 @@ INSTANTIATE_TEST_SUITE_P(Y4m, DamagedVideo, testing::ValuesIn(DamageCases()), Na
 
 struct RefusalCase {
     std::string name;
-    Y4mSpec spec;         // used when useFile
+    Y4mSpec spec; // used when useFile
     bool useFile;
     Y4mDamage damage;
     std::vector<std::string> extra;
     std::string message;
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RefusedInput : public testing::TestWithParam<RefusalCase> {};
 
@@ -113,7 +116,8 @@ TEST_P(RefusedInput, FailsWithAMessageAndWritesNothing) {
         std::string message = c.message;
         if (size_t at = message.find("$IN"); at != std::string::npos) message.replace(at, 3, y4m);
         EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
-        EXPECT_EQ(NamesIn(dir.path()), c.useFile ? std::vector<std::string>{"in.y4m"} : std::vector<std::string>{});
+        EXPECT_EQ(NamesIn(dir.path()),
+                  c.useFile ? std::vector<std::string>{"in.y4m"} : std::vector<std::string>{});
     }
 }
 
@@ -133,21 +137,50 @@ Y4mSpec Rate(const std::string& rate) {
 INSTANTIATE_TEST_SUITE_P(
     Host, RefusedInput,
     testing::Values(
-        RefusalCase{"DurationShorterThanAFrame", {}, false, Y4mDamage::None, {"--duration", "0.01"},
+        RefusalCase{"DurationShorterThanAFrame",
+                    {},
+                    false,
+                    Y4mDamage::None,
+                    {"--duration", "0.01"},
                     "--duration 0.01 gives no frame at 25 fps (a frame lasts 0.04 s)"},
         RefusalCase{"Y4mHeaderWithoutFrames", {}, true, Y4mDamage::HeaderOnly, {}, "'$IN' holds no frame"},
-        RefusalCase{"TenBitSamples", Colour("420p10"), true, Y4mDamage::None, {},
+        RefusalCase{"TenBitSamples",
+                    Colour("420p10"),
+                    true,
+                    Y4mDamage::None,
+                    {},
                     "'$IN' has colour format C420p10 (10 bits per sample); only 8-bit 4:2:0 is read"},
-        RefusalCase{"TwelveBitFourFourFour", Colour("444p12"), true, Y4mDamage::None, {},
+        RefusalCase{"TwelveBitFourFourFour",
+                    Colour("444p12"),
+                    true,
+                    Y4mDamage::None,
+                    {},
                     "has colour format C444p12 (12 bits per sample)"},
-        RefusalCase{"SixteenBitGrey", Colour("mono16"), true, Y4mDamage::None, {},
+        RefusalCase{"SixteenBitGrey",
+                    Colour("mono16"),
+                    true,
+                    Y4mDamage::None,
+                    {},
                     "has colour format Cmono16 (16 bits per sample)"},
-        RefusalCase{"FourTwoTwo", Colour("422"), true, Y4mDamage::None, {},
+        RefusalCase{"FourTwoTwo",
+                    Colour("422"),
+                    true,
+                    Y4mDamage::None,
+                    {},
                     "has colour format C422; only 4:2:0 is read"},
-        RefusalCase{"FrameOfSixtyYears", Rate("1:2147483647"), true, Y4mDamage::None, {},
+        RefusalCase{"FrameOfSixtyYears",
+                    Rate("1:2147483647"),
+                    true,
+                    Y4mDamage::None,
+                    {},
                     "'$IN' has frame rate F1:2147483647, a frame of more than an hour"},
-        RefusalCase{"FrameOfTwoHours", Rate("1:7200"), true, Y4mDamage::None, {}, "a frame of more than an hour"},
-        RefusalCase{"RateBeyondThirtyTwoBits", Rate("4294967296:1"), true, Y4mDamage::None, {},
+        RefusalCase{
+            "FrameOfTwoHours", Rate("1:7200"), true, Y4mDamage::None, {}, "a frame of more than an hour"},
+        RefusalCase{"RateBeyondThirtyTwoBits",
+                    Rate("4294967296:1"),
+                    true,
+                    Y4mDamage::None,
+                    {},
                     "has no usable frame rate"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
@@ -204,8 +237,9 @@ TEST(HostSound, AFilesVideoHasSoundOnlyFromAudio) {
             args.insert(args.end(), {"--video", dir.file("in.y4m")});
         }
         if (c.audioFile) {
-            ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=sample_rate=44100:duration=0.4",
-                                  "-ac", "2", "-c:a", "pcm_s16le", dir.file("in.wav")})
+            ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                                  "sine=sample_rate=44100:duration=0.4", "-ac", "2", "-c:a", "pcm_s16le",
+                                  dir.file("in.wav")})
                           .exitStatus,
                       0);
             args.insert(args.end(), {"--audio", dir.file("in.wav")});

@@ -22,7 +22,9 @@ struct ClashCase {
     std::string type;
 };
 
-void PrintTo(const ClashCase& c, std::ostream* os) { *os << c.name << " " << c.type; }
+void PrintTo(const ClashCase& c, std::ostream* os) {
+    *os << c.name << " " << c.type;
+}
 
 // Inputs in a folder: in.y4m, in.wav, and the links the cases name the inputs by.
 struct Inputs {
@@ -31,8 +33,8 @@ struct Inputs {
     Inputs() {
         videoBytes = Y4mBytes({});
         WriteBytes(video, videoBytes);
-        EXPECT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=sample_rate=44100:duration=0.4", "-ac",
-                              "2", "-c:a", "pcm_s16le", audio})
+        EXPECT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                              "sine=sample_rate=44100:duration=0.4", "-ac", "2", "-c:a", "pcm_s16le", audio})
                       .exitStatus,
                   0);
         audioBytes = ReadWholeFile(audio);
@@ -78,8 +80,8 @@ TEST_P(OutputIsAnInput, IsRefusedAndTheInputsStayWhole) {
 
 std::vector<ClashCase> ClashCases() {
     std::vector<ClashCase> cases;
-    for (const char* name :
-         {"OutputIsTheAudio", "OutputLinksToTheAudio", "OutputIsAHardLinkOfTheVideo", "LogIsTheVideo", "OutputIsTheLog"})
+    for (const char* name : {"OutputIsTheAudio", "OutputLinksToTheAudio", "OutputIsAHardLinkOfTheVideo",
+                             "LogIsTheVideo", "OutputIsTheLog"})
         for (const char* type : kTypes)
             cases.push_back({name, type});
     return cases;
@@ -106,7 +108,8 @@ TEST_P(Reexport, ReplacesThePreviousFileWhole) {
     struct stat st;
     ASSERT_EQ(lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
-    auto probe = Probe({"-count_frames", "-select_streams", "v:0", "-show_entries", "stream=nb_read_frames", real});
+    auto probe =
+        Probe({"-count_frames", "-select_streams", "v:0", "-show_entries", "stream=nb_read_frames", real});
     EXPECT_EQ(probe["nb_read_frames"], "25");
     EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"out." + type});
     EXPECT_EQ(NamesIn(elsewhere.path()), std::vector<std::string>{"real." + type});

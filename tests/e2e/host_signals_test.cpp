@@ -3,12 +3,12 @@
 // signal ends the host at once, leaving the previous output and no temporary file.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,13 +21,22 @@
 
 namespace {
 
+// The number that follows the last "before" in text and ends at after, or -1.
+long NumberAfterLast(const std::string& text, const std::string& before, const std::string& after) {
+    for (size_t at = text.rfind(before); at != std::string::npos; at = text.rfind(before, at - 1)) {
+        size_t end = at + before.size();
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+            ++end;
+        if (end > at + before.size() && text.compare(end, after.size(), after) == 0)
+            return std::atol(text.c_str() + at + before.size());
+        if (at == 0) break;
+    }
+    return -1;
+}
+
 // The frame count of the newest status line, or -1.
 long LastFrame(const std::string& err) {
-    static const std::regex line(R"(frame (\d+)/)");
-    long last = -1;
-    for (auto it = std::sregex_iterator(err.begin(), err.end(), line); it != std::sregex_iterator(); ++it)
-        last = std::atol((*it)[1].str().c_str());
-    return last;
+    return NumberAfterLast(err, "frame ", "/");
 }
 
 // Waits until the host has exported at least frames frames.
@@ -52,8 +61,8 @@ TEST_P(StopSignal, TheWriterFinishesItsFileWithTheFramesSoFar) {
     TempFolder dir;
     ScopedTmpDir tmp; // the host's temporary files, which must all go
     const std::string out = dir.file("out." + c.type);
-    std::vector<std::string> args = {HostPath(), "--type", c.type,       "-o",      out, "--size",
-                                     "96x64",    "--fps",  "25",         "--duration", "3600", "--progress"};
+    std::vector<std::string> args = {HostPath(), "--type", c.type, "-o",         out,    "--size",
+                                     "96x64",    "--fps",  "25",   "--duration", "3600", "--progress"};
     if (c.compress) args.push_back("--compress");
     ChildProcess host(args);
     ASSERT_TRUE(host.Started());
@@ -62,12 +71,10 @@ TEST_P(StopSignal, TheWriterFinishesItsFileWithTheFramesSoFar) {
     const int status = host.Wait();
     EXPECT_EQ(status, 128 + c.sig) << host.Error();
 
-    std::smatch m;
     const std::string& err = host.Error();
-    ASSERT_TRUE(std::regex_search(err, m, std::regex("stopped after (\\d+) frames; wrote " + out +
-                                                     " with the frames so far")))
-        << err;
-    const long frames = std::atol(m[1].str().c_str());
+    const long frames =
+        NumberAfterLast(err, "stopped after ", " frames; wrote " + out + " with the frames so far\n");
+    ASSERT_GE(frames, 0) << err;
     EXPECT_GE(frames, 50);
     EXPECT_LT(frames, 3600L * 25);
 
@@ -88,7 +95,8 @@ TEST_P(StopSignal, TheWriterFinishesItsFileWithTheFramesSoFar) {
         judged = dir.file("inflated.swf");
         WriteBytes(judged, "FWS" + bytes.substr(3, 5) + std::string(body.begin(), body.end()));
     }
-    auto probe = Probe({"-count_frames", "-select_streams", "v:0", "-show_entries", "stream=nb_read_frames", judged});
+    auto probe =
+        Probe({"-count_frames", "-select_streams", "v:0", "-show_entries", "stream=nb_read_frames", judged});
     const long written = std::atol(probe["nb_read_frames"].c_str());
     if (c.type == "avi") {
         // Lenient: what an AVI keeps of a stopped export is up to its multiplexer.
@@ -129,13 +137,14 @@ TEST(StopSignal, ASecondSignalEndsTheHostAtOnce) {
         const std::string out = dir.file("out.gif");
         WriteBytes(out, "the previous export");
         // A GIF has its animation to write once the frames are in: the second signal comes then.
-        ChildProcess host({HostPath(), "--type", "gif", "-o", out, "--size", "96x64", "--duration", "3600",
-                           "--progress"});
+        ChildProcess host(
+            {HostPath(), "--type", "gif", "-o", out, "--size", "96x64", "--duration", "3600", "--progress"});
         ASSERT_TRUE(WaitForFrames(host, 300)) << host.Error();
         host.Signal(sig);
         // Signals of one kind that come together count once: the second waits for the first.
-        ASSERT_TRUE(host.WaitForError([](const std::string& err) { return err.find("stopping:") != std::string::npos; }))
-            << host.Error();
+        ASSERT_TRUE(host.WaitForError([](const std::string& err) {
+            return err.find("stopping:") != std::string::npos;
+        })) << host.Error();
         host.Signal(sig);
         EXPECT_EQ(host.Wait(), 128 + sig) << host.Error();
         EXPECT_EQ(host.Error().find("wrote"), std::string::npos) << host.Error();

@@ -47,7 +47,8 @@ TEST(Y4mReader, RefusesWhatItCannotRead) {
         {"YUV4MPEG2 W16 H16 F25:1 It\n", "is interlaced (It)"},
         {"YUV4MPEG2 W0 H16 F25:1\n", "has no usable frame size"},
         {"YUV4MPEG2 W16 H16 F25:0\n", "has no usable frame rate"},
-        {"YUV4MPEG2 W16 H16 F25:1 C420p10\n", "has colour format C420p10 (10 bits per sample); only 8-bit 4:2:0 is read"},
+        {"YUV4MPEG2 W16 H16 F25:1 C420p10\n",
+         "has colour format C420p10 (10 bits per sample); only 8-bit 4:2:0 is read"},
         {"YUV4MPEG2 W16 H16 F25:1 C422p16\n", "has colour format C422p16 (16 bits per sample)"},
         {"YUV4MPEG2 W16 H16 F25:1 Cmono12\n", "has colour format Cmono12 (12 bits per sample)"},
         {"YUV4MPEG2 W16 H16 F25:1 C420foo\n", "has colour format C420foo; only 4:2:0 is read"},
@@ -67,8 +68,9 @@ TEST(Y4mReader, RefusesWhatItCannotRead) {
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
     // Every 8-bit 4:2:0 tag is read, and a rate of one frame an hour still is.
-    for (const char* header : {"YUV4MPEG2 W16 H16 F25:1 C420\n", "YUV4MPEG2 W16 H16 F25:1 C420mpeg2\n",
-                               "YUV4MPEG2 W16 H16 F25:1 C420paldv\n", "YUV4MPEG2 W16 H16 F1:3600 C420jpeg\n"}) {
+    for (const char* header :
+         {"YUV4MPEG2 W16 H16 F25:1 C420\n", "YUV4MPEG2 W16 H16 F25:1 C420mpeg2\n",
+          "YUV4MPEG2 W16 H16 F25:1 C420paldv\n", "YUV4MPEG2 W16 H16 F1:3600 C420jpeg\n"}) {
         std::string path = dir.file("good.y4m");
         WriteFile(path, header);
         Y4mReader r;
@@ -98,9 +100,11 @@ TEST(Y4mReader, DamagedFramesAreErrors) {
         {"two whole frames", frame + frame, "", 2},
         {"frame parameters", "FRAME Ixyz\n" + std::string(24, 'y') + frame, "", 2},
         {"garbage header", frame + "XRAME\n" + std::string(24, 'y'), "damaged YUV4MPEG2 frame header", 1},
-        {"FRAME glued to more", frame + "FRAMES\n" + std::string(24, 'y'), "damaged YUV4MPEG2 frame header", 1},
+        {"FRAME glued to more", frame + "FRAMES\n" + std::string(24, 'y'), "damaged YUV4MPEG2 frame header",
+         1},
         {"header cut short", frame + "FRA", "truncated YUV4MPEG2 frame", 1},
-        {"header line without end", frame + "FRAME " + std::string(5000, 'p'), "damaged YUV4MPEG2 frame header", 1},
+        {"header line without end", frame + "FRAME " + std::string(5000, 'p'),
+         "damaged YUV4MPEG2 frame header", 1},
         {"pictures cut short", frame + "FRAME\n" + std::string(23, 'y'), "truncated YUV4MPEG2 frame", 1},
     };
     for (const Case& c : cases) {

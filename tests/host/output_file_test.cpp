@@ -20,7 +20,9 @@ struct ClashCase {
     bool clash;
 };
 
-void PrintTo(const ClashCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ClashCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SameFile : public testing::TestWithParam<ClashCase> {};
 
@@ -29,7 +31,8 @@ TEST_P(SameFile, ComparesFilesNotNames) {
     WriteBytes(dir.file("a.wav"), "input");
     WriteBytes(dir.file("b.wav"), "other");
     const auto [output, input] = GetParam().make(dir);
-    const std::string message = SameFileClash({"output", output}, {{"video input", ""}, {"audio input", input}});
+    const std::string message =
+        SameFileClash({"output", output}, {{"video input", ""}, {"audio input", input}});
     if (GetParam().clash) {
         EXPECT_EQ(message, "the output '" + output + "' is the audio input '" + input +
                                "' (the same file): writing it would destroy what is read");
@@ -41,8 +44,8 @@ TEST_P(SameFile, ComparesFilesNotNames) {
 INSTANTIATE_TEST_SUITE_P(
     Host, SameFile,
     testing::Values(
-        ClashCase{"SameName", [](const TempFolder& d) { return std::make_pair(d.file("a.wav"), d.file("a.wav")); },
-                  true},
+        ClashCase{"SameName",
+                  [](const TempFolder& d) { return std::make_pair(d.file("a.wav"), d.file("a.wav")); }, true},
         ClashCase{"OtherSpelling",
                   [](const TempFolder& d) {
                       EXPECT_EQ(mkdir(d.file("x").c_str(), 0755), 0);
@@ -68,10 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
                       return std::make_pair(d.file("hard.wav"), d.file("a.wav"));
                   },
                   true},
-        ClashCase{"AnotherFile", [](const TempFolder& d) { return std::make_pair(d.file("b.wav"), d.file("a.wav")); },
+        ClashCase{"AnotherFile",
+                  [](const TempFolder& d) { return std::make_pair(d.file("b.wav"), d.file("a.wav")); },
                   false},
         ClashCase{"OutputNotThereYet",
-                  [](const TempFolder& d) { return std::make_pair(d.file("new.flv"), d.file("a.wav")); }, false},
+                  [](const TempFolder& d) { return std::make_pair(d.file("new.flv"), d.file("a.wav")); },
+                  false},
         ClashCase{"DanglingLink",
                   [](const TempFolder& d) {
                       EXPECT_EQ(symlink("gone", d.file("dangling").c_str()), 0);
@@ -143,8 +148,9 @@ TEST(OutputFile, TargetsThatCannotBeMadeAreNamed) {
     struct Case {
         std::string target, message;
     } cases[] = {
-        {dir.file("missing/x.flv"), "cannot create a file in the folder '" + dir.file("missing") + "' of the output '" +
-                                        dir.file("missing/x.flv") + "': No such file or directory"},
+        {dir.file("missing/x.flv"), "cannot create a file in the folder '" + dir.file("missing") +
+                                        "' of the output '" + dir.file("missing/x.flv") +
+                                        "': No such file or directory"},
         {dir.file("folder.gif"), "the output '" + dir.file("folder.gif") + "' is a folder"},
     };
     for (const Case& c : cases) {

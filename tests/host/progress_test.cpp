@@ -24,7 +24,9 @@ struct FractionCase {
     double expected;
 };
 
-void PrintTo(const FractionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FractionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class JobShare : public testing::TestWithParam<FractionCase> {};
 
@@ -51,13 +53,18 @@ struct StatusCase {
     std::string expected;
 };
 
-void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StatusCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StatusLine : public testing::TestWithParam<StatusCase> {};
 
-TEST_P(StatusLine, ShowsSpeedAndTimeLeft) { EXPECT_EQ(FormatStatus(GetParam().state), GetParam().expected); }
+TEST_P(StatusLine, ShowsSpeedAndTimeLeft) {
+    EXPECT_EQ(FormatStatus(GetParam().state), GetParam().expected);
+}
 
-ProgressState State(long frames, long total, double frameSeconds, double elapsed, double fraction, bool finishing) {
+ProgressState State(long frames, long total, double frameSeconds, double elapsed, double fraction,
+                    bool finishing) {
     ProgressState s;
     s.frames = frames;
     s.totalFrames = total;
@@ -80,10 +87,12 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"LongerThanAnHour", State(100, 1000000, 0.04, 50, 0.01, false),
                    "[....................]   1%  frame 100/1000000  2.0 fps  0.08x  time left 1:22:30"},
         StatusCase{"Finishing", State(240, 240, 0.04, 4, 0.8, true),
-                   "[################....]  80%  frame 240/240  60.0 fps  2.40x  finishing the file  time left 0:01"},
+                   "[################....]  80%  frame 240/240  60.0 fps  2.40x  finishing the file  time "
+                   "left 0:01"},
         StatusCase{"Done", State(240, 240, 0.04, 5, 1.0, false),
                    "[####################] 100%  frame 240/240  48.0 fps  1.92x  done in 0:05"},
-        StatusCase{"AtTheStart", State(0, 240, 0.04, 0, 0, false), "[....................]   0%  frame 0/240"}),
+        StatusCase{"AtTheStart", State(0, 240, 0.04, 0, 0, false),
+                   "[....................]   0%  frame 0/240"}),
     [](const testing::TestParamInfo<StatusCase>& info) { return info.param.name; });
 
 // What the writer's finishing has done, from the process's own reads and writes: a store of
@@ -100,8 +109,12 @@ TEST(FinishEstimate, CountsTheReadBackAndTheWriteOfTheResult) {
     finish.FramesIn();
     EXPECT_LT(finish.Done(), 0.01);
     EXPECT_EQ(ReadWholeFile(store).size(), bytes.size());
-    EXPECT_NEAR(finish.Done(), 0.5, 0.02);
-    WriteBytes(result, bytes);
+    EXPECT_NEAR(finish.Done(), 1.0 / 3, 0.02);
+    EXPECT_EQ(ReadWholeFile(store).size(), bytes.size()); // read twice: no further
+    EXPECT_NEAR(finish.Done(), 1.0 / 3, 0.02);
+    WriteBytes(result, bytes.substr(0, bytes.size() / 2));
+    EXPECT_NEAR(finish.Done(), 2.0 / 3, 0.02);
+    WriteBytes(dir.file("rest"), bytes.substr(bytes.size() / 2));
     EXPECT_NEAR(finish.Done(), 1.0, 0.02);
 }
 
@@ -124,7 +137,8 @@ TEST(HostProgress, QuietWithoutATerminalUnlessAsked) {
         ASSERT_EQ(quiet.exitStatus, 0) << quiet.err;
         EXPECT_EQ(quiet.err, "orvantis-export: wrote " + out + "\n");
 
-        ProgramResult asked = RunHost({"--type", type, "-o", out, "--size", "64x48", "--duration", "2", "--progress"});
+        ProgramResult asked =
+            RunHost({"--type", type, "-o", out, "--size", "64x48", "--duration", "2", "--progress"});
         ASSERT_EQ(asked.exitStatus, 0) << asked.err;
         const std::vector<std::string> lines = Lines(asked.err);
         ASSERT_GE(lines.size(), 2u) << asked.err;

@@ -45,7 +45,8 @@ bool ChildProcess::WaitForError(const std::function<bool(const std::string&)>& d
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (!done(m_err)) {
         if (m_errFd < 0) return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd p = {m_errFd, POLLIN, 0};
         if (poll(&p, 1, int(left.count())) < 0 && errno != EINTR) return false;

@@ -17,11 +17,14 @@ std::string frames(int width, int height, int count) {
 } // namespace
 
 std::string Y4mBytes(const Y4mSpec& spec, Y4mDamage damage) {
-    const std::string header = "YUV4MPEG2 W" + std::to_string(spec.width) + " H" + std::to_string(spec.height) +
-                               " F" + spec.rate + " Ip A1:1 C" + spec.colour + "\n";
+    const std::string header = "YUV4MPEG2 W" + std::to_string(spec.width) + " H" +
+                               std::to_string(spec.height) + " F" + spec.rate + " Ip A1:1 C" + spec.colour +
+                               "\n";
     switch (damage) {
-    case Y4mDamage::None: return header + frames(spec.width, spec.height, spec.frames);
-    case Y4mDamage::HeaderOnly: return header;
+    case Y4mDamage::None:
+        return header + frames(spec.width, spec.height, spec.frames);
+    case Y4mDamage::HeaderOnly:
+        return header;
     case Y4mDamage::LastFrameCut: {
         std::string body = frames(spec.width, spec.height, spec.frames);
         const size_t frameBytes = body.size() / size_t(spec.frames);
@@ -34,18 +37,24 @@ std::string Y4mBytes(const Y4mSpec& spec, Y4mDamage damage) {
         body.replace(3 * frameBytes, 5, "XRAME");
         return header + body;
     }
-    case Y4mDamage::NarrowerFrames: return header + frames(spec.width - 2, spec.height, spec.frames);
+    case Y4mDamage::NarrowerFrames:
+        return header + frames(spec.width - 2, spec.height, spec.frames);
     }
     return header;
 }
 
 std::string DamageName(Y4mDamage damage) {
     switch (damage) {
-    case Y4mDamage::None: return "Intact";
-    case Y4mDamage::LastFrameCut: return "LastFrameCut";
-    case Y4mDamage::GarbageFrameHeader: return "GarbageFrameHeader";
-    case Y4mDamage::NarrowerFrames: return "NarrowerFrames";
-    case Y4mDamage::HeaderOnly: return "HeaderOnly";
+    case Y4mDamage::None:
+        return "Intact";
+    case Y4mDamage::LastFrameCut:
+        return "LastFrameCut";
+    case Y4mDamage::GarbageFrameHeader:
+        return "GarbageFrameHeader";
+    case Y4mDamage::NarrowerFrames:
+        return "NarrowerFrames";
+    case Y4mDamage::HeaderOnly:
+        return "HeaderOnly";
     }
     return "Unknown";
 }

@@ -5,7 +5,7 @@
 
 struct Y4mSpec {
     int width = 64, height = 48, frames = 10;
-    std::string rate = "25:1";    // the F tag's value
+    std::string rate = "25:1";      // the F tag's value
     std::string colour = "420jpeg"; // the C tag's value
 };
 
