@@ -19,7 +19,6 @@
 #include "com/combase.h"
 #include "com/cunknown.h"
 #include "mfc/cstring.h"
-#include "win32/files.h"
 
 namespace {
 
@@ -205,7 +204,11 @@ HRESULT writeCompoundFile(const std::string& path, const StreamMap& streams) {
     std::vector<char> name(tmp.begin(), tmp.end());
     name.push_back('\0');
     int fd = mkstemp(name.data());
-    if (fd < 0) return HresultFromErrno(errno);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR                   ? STG_E_PATHNOTFOUND
+               : errno == EACCES || errno == EPERM || errno == EROFS ? STG_E_ACCESSDENIED
+               : errno == ENOSPC || errno == EDQUOT                  ? STG_E_MEDIUMFULL
+                                                                     : STG_E_WRITEFAULT;
     tmp = name.data();
     FILE* f = fdopen(fd, "wb");
     if (!f) {
@@ -235,7 +238,8 @@ HRESULT writeCompoundFile(const std::string& path, const StreamMap& streams) {
                 if (!gsf_output_close(child.p)) ok = false;
             }
             if (ole.p && !gsf_output_close(GSF_OUTPUT(ole.p))) ok = false;
-            if (!gsf_output_close(out.p)) ok = false;
+            // Closing the compound file closes the file under it as well.
+            if (!gsf_output_is_closed(out.p) && !gsf_output_close(out.p)) ok = false;
         }
     }
     if (ok) chmod(tmp.c_str(), modeFor(path));
