@@ -4,6 +4,7 @@
 #pragma once
 #include <vector>
 
+#include "GenericDShow/CommonUtils/DshApi.h"
 #include "com/comptr.h"
 #include "dshow/dshow.h"
 #include "mfc/cstring.h"
@@ -18,27 +19,28 @@ typedef std::vector<CComPtr<IPin>> PinList;
 // regard to case, into *ppFilter. false when the category is empty or unknown, no device has
 // that name, or the device's filter could not be created; later devices of the same name are
 // never looked at.
-bool FindFilterByFriendlyName(GUID category, CStringW name, IBaseFilter** ppFilter, bool bCaseSensitive);
+DSH_API bool FindFilterByFriendlyName(GUID category, CStringW name, IBaseFilter** ppFilter,
+                                      bool bCaseSensitive);
 
 // Replaces the list's contents with the filter's pins of one direction. E_FAIL (list untouched)
 // when the pins cannot be enumerated; a pin whose information cannot be read ends the walk with
 // the pins found so far.
-HRESULT GetFilterPins(IBaseFilter* pFilter, PIN_DIRECTION dir, PinList& pins);
+DSH_API HRESULT GetFilterPins(IBaseFilter* pFilter, PIN_DIRECTION dir, PinList& pins);
 
 // Connects pOut to input pin nInput of pDest (input pins counted alone, in enumeration order):
 // directly (IGraphBuilder::ConnectDirect, no media type) when bDirect, else with the graph's
 // intelligent connect. E_FAIL when the pins cannot be listed, E_INVALIDARG when the index is out
 // of range; otherwise the graph's answer unchanged.
-HRESULT ConnectManually(IGraphBuilder* pGraph, IPin* pOut, IBaseFilter* pDest, int nInput,
-                        bool bDirect = false);
+DSH_API HRESULT ConnectManually(IGraphBuilder* pGraph, IPin* pOut, IBaseFilter* pDest, int nInput,
+                                bool bDirect = false);
 
 // The same from output pin nOutput of pSrc (output pins counted alone).
-HRESULT ConnectFiltersManually(IGraphBuilder* pGraph, IBaseFilter* pSrc, int nOutput, IBaseFilter* pDest,
-                               int nInput, bool bDirect = false);
+DSH_API HRESULT ConnectFiltersManually(IGraphBuilder* pGraph, IBaseFilter* pSrc, int nOutput,
+                                       IBaseFilter* pDest, int nInput, bool bDirect = false);
 
 // Tries every output pin of pSrc (outer loop) against every input pin of pDest (inner loop),
 // in enumeration order, with intelligent connect; S_OK at the first pair that connects, else
 // E_UNEXPECTED.
-HRESULT ConnectFilters(IGraphBuilder* pGraph, IBaseFilter* pSrc, IBaseFilter* pDest);
+DSH_API HRESULT ConnectFilters(IGraphBuilder* pGraph, IBaseFilter* pSrc, IBaseFilter* pDest);
 
 } // namespace Dsh

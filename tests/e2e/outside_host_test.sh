@@ -21,3 +21,8 @@ if [ "$probe" != "$expected" ]; then
   exit 1
 fi
 echo "outside host: ok"
+
+# A graph tool against the installed utility headers.
+# shellcheck disable=SC2086
+g++ -std=c++20 $extra -o "$work/graph_tool" "$here/outside_host/graph_tool.cpp" $(pkg-config --cflags --libs orvantis)
+"$work/graph_tool" "$work/tool.grf"
