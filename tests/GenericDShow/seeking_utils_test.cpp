@@ -272,6 +272,27 @@ TEST(GraphSeekingUtils, StepsFramesAndReadsTheDurationThroughTheGraph) {
     EXPECT_EQ(media, 2 * kFrameSourceFrameTime);
 }
 
+TEST(GraphSeekingUtils, AfterARunInFramesThePositionIsTheLastRenderedFrame) {
+    CComPtr<IGraphBuilder> g;
+    g.CoCreateInstance(CLSID_FilterGraph);
+    CComPtr<IBaseFilter> src;
+    ASSERT_EQ(CreateFrameSource(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&src)), S_OK);
+    g->AddFilter(src, L"Source");
+    ASSERT_EQ(g->Render(PinOf(src, PINDIR_OUTPUT, 0)), S_OK);
+    CComQIPtr<IMediaSeeking> ms(g);
+    ASSERT_EQ(ms->SetTimeFormat(&TIME_FORMAT_FRAME), S_OK);
+    CComQIPtr<IMediaControl> control(g);
+    CComQIPtr<IMediaEvent> events(g);
+    ASSERT_EQ(control->Run(), S_OK);
+    EXPECT_EQ(ms->SetTimeFormat(&TIME_FORMAT_MEDIA_TIME), VFW_E_WRONG_STATE);
+    LONG code = 0;
+    EXPECT_EQ(events->WaitForCompletion(10000, &code), S_OK);
+    LONGLONG pos = -1;
+    EXPECT_EQ(ms->GetCurrentPosition(&pos), S_OK);
+    EXPECT_EQ(pos, kFrameSourceFrames);
+    control->Stop();
+}
+
 TEST(GraphSeekingUtils, AGraphWhoseSourceCannotAddressFramesSeeksInMediaTime) {
     CComPtr<IGraphBuilder> g;
     g.CoCreateInstance(CLSID_FilterGraph);
