@@ -151,10 +151,23 @@ template <class T> struct GRef {
 
 typedef std::map<std::wstring, SharedBytes> StreamMap;
 
+// libgsf reports the damage it meets in a file as critical messages on standard error; here the
+// damage reaches the caller as an HRESULT instead.
+void quietLibgsf() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        auto drop = [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {};
+        for (const char* domain : {"libgsf", "libgsf:msole"})
+            g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING), drop,
+                              nullptr);
+    });
+}
+
 // Reads every top-level stream of a compound file. STG_E_INVALIDHEADER for a file that is no
 // compound file or is damaged, STG_E_INVALIDFUNCTION for one holding storages when they would be
 // lost (bKeepAll), STG_E_READFAULT for a stream that cannot be read to its end.
 HRESULT readCompoundFile(const std::string& path, bool bKeepAll, StreamMap* streams) {
+    quietLibgsf();
     GError* err = nullptr;
     GRef<GsfInput> file(gsf_input_stdio_new(path.c_str(), &err));
     if (err) g_error_free(err), err = nullptr;

@@ -169,6 +169,10 @@ struct DamageCase {
     std::vector<BYTE> stream;
     HRESULT hr;
 };
+// Cases print as their labels.
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 std::vector<BYTE> bytesOf(const GraphStream& s) {
     return s.b;

@@ -85,6 +85,10 @@ struct AdvanceCase {
     HRESULT hr;
     LONGLONG target; // -1: no seek
 };
+// Cases print as their labels.
+void PrintTo(const AdvanceCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class AdvanceOneFrame : public testing::TestWithParam<AdvanceCase> {};
 
@@ -129,6 +133,10 @@ struct DurationCase {
     HRESULT hr;
     const wchar_t* text;
 };
+// Cases print as their labels.
+void PrintTo(const DurationCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class DurationText : public testing::TestWithParam<DurationCase> {};
 
@@ -206,6 +214,10 @@ struct StepCase {
     HRESULT canStep;
     bool expected;
 };
+// Cases print as their labels.
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class CanStepFrames : public testing::TestWithParam<StepCase> {};
 

@@ -152,6 +152,10 @@ struct NotStorageCase {
     std::string content; // empty: no file at all
     HRESULT isStorage;
 };
+// Cases print as their labels.
+void PrintTo(const NotStorageCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class NotAStorage : public testing::TestWithParam<NotStorageCase> {};
 
