@@ -259,6 +259,22 @@ INSTANTIATE_TEST_SUITE_P(Streams, DamagedGraphStream, testing::ValuesIn(damageCa
                              return std::string(i.param.label);
                          });
 
+TEST(LoadGraphFromFile, EveryCutOfAGoodStreamFailsAndAddsNothing) {
+    GraphStream good = sourceAndRenderer();
+    good.U32(1).Link(0, "Video", 1, "In", sourceType());
+    CComPtr<IGraphBuilder> g = newGraph();
+    CComQIPtr<IPersistStream> persist(g);
+    for (size_t keep = 0; keep < good.b.size(); ++keep) {
+        CComPtr<IStream> cut;
+        ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &cut), S_OK);
+        if (keep) cut->Write(good.b.data(), ULONG(keep), nullptr);
+        LARGE_INTEGER zero = {};
+        cut->Seek(zero, STREAM_SEEK_SET, nullptr);
+        EXPECT_TRUE(FAILED(persist->Load(cut))) << keep << " bytes";
+        ASSERT_TRUE(filterNames(g).empty()) << keep << " bytes";
+    }
+}
+
 TEST(LoadGraphFromFile, NotWhileTheGraphRuns) {
     TempFolder dir;
     std::string path = dir.file("graph.grf");
