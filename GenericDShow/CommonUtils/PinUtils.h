@@ -5,7 +5,7 @@
 // out-pointer carry a reference of their own, except those of GetNthInputPin and
 // GetNthOutputPin.
 #pragma once
-#include "GenericDShow/CommonUtils/DshApi.h"
+#include "GenericDShow/CommonUtils/DshowUtilApi.h"
 #include "dshow/dshow.h"
 
 namespace Dsh {
@@ -13,41 +13,41 @@ namespace Dsh {
 // Counts the filter's input pins and its other pins (a pin whose direction cannot be read counts
 // as an output). E_POINTER without an argument; the result of the last pin's direction query, or
 // of the enumeration for a filter without pins.
-DSH_API HRESULT CountPinsByDirection(IBaseFilter* pFilter, ULONG* pnInputs, ULONG* pnOutputs);
+DSHOWUTIL_API HRESULT CountPinsByDirection(IBaseFilter* pFilter, ULONG* pnInputs, ULONG* pnOutputs);
 // Counts every pin; E_POINTER without an argument, else the enumeration's result.
-DSH_API HRESULT CountPins(IBaseFilter* pFilter, ULONG* pnPins);
+DSHOWUTIL_API HRESULT CountPins(IBaseFilter* pFilter, ULONG* pnPins);
 
 // The pin of direction dir at index n (pins of that direction counted alone, from 0, in
 // enumeration order), with a reference of its own. E_FAIL when there is no such pin.
-DSH_API HRESULT GetNthPin(IBaseFilter* pFilter, PIN_DIRECTION dir, int n, IPin** ppPin);
+DSHOWUTIL_API HRESULT GetNthPin(IBaseFilter* pFilter, PIN_DIRECTION dir, int n, IPin** ppPin);
 // The same without a reference: the filter keeps its pins alive, and the caller must not release
 // the pin. NULL when there is none.
-DSH_API IPin* GetNthInputPin(IBaseFilter* pFilter, int n);
-DSH_API IPin* GetNthOutputPin(IBaseFilter* pFilter, int n);
+DSHOWUTIL_API IPin* GetNthInputPin(IBaseFilter* pFilter, int n);
+DSHOWUTIL_API IPin* GetNthOutputPin(IBaseFilter* pFilter, int n);
 
 // Connects output pin nOutput of pSrc (outputs counted alone) to pIn: directly when bDirect, else
 // with the graph's intelligent connect. E_FAIL when the outputs cannot be listed, E_INVALIDARG for
 // an index out of range (the graph is not touched), else the graph's answer.
-DSH_API HRESULT ConnectManuallyToPin(IGraphBuilder* pGraph, IBaseFilter* pSrc, UINT nOutput, IPin* pIn,
+DSHOWUTIL_API HRESULT ConnectManuallyToPin(IGraphBuilder* pGraph, IBaseFilter* pSrc, UINT nOutput, IPin* pIn,
                                      bool bDirect);
 
 // Renders the filter's output pins in enumeration order until one renders: S_OK then (the pins
 // after it stay unrendered), E_UNEXPECTED when none does or the pins cannot be enumerated.
-DSH_API HRESULT RenderFirstOutputPin(IGraphBuilder* pGraph, IBaseFilter* pFilter);
+DSHOWUTIL_API HRESULT RenderFirstOutputPin(IGraphBuilder* pGraph, IBaseFilter* pFilter);
 
 // Walks upstream from pStart's filter: each filter's output pins are tested by the first media
 // type they offer, and its last input pin in enumeration order leads on to the pin it is
 // connected to. The match at index n (0: the first met) goes to *ppPin with a reference.
 // E_POINTER without ppPin, E_FAIL when the walk ends without it.
-DSH_API HRESULT FindUpstreamPinByType(IPin* pStart, GUID majortype, int n, IPin** ppPin);
+DSHOWUTIL_API HRESULT FindUpstreamPinByType(IPin* pStart, GUID majortype, int n, IPin** ppPin);
 
 // The first filter of the graph (in its enumeration order) with exactly one input pin and no
 // output pin whose input is connected with a type of the major type. S_OK with *ppFilter (a
 // reference) when found, S_OK and NULL when no renderer matched; the failure of a renderer's
 // connection type (VFW_E_NOT_CONNECTED for an unconnected one) ends the search with that result.
 // E_NOINTERFACE without a graph, E_POINTER without a major type or without ppFilter.
-DSH_API HRESULT LocateRenderer(IGraphBuilder* pGraph, const GUID* pMajorType, IBaseFilter** ppFilter);
-DSH_API HRESULT LocateAudioRenderer(IGraphBuilder* pGraph, IBaseFilter** ppFilter);
-DSH_API HRESULT LocateVideoRenderer(IGraphBuilder* pGraph, IBaseFilter** ppFilter);
+DSHOWUTIL_API HRESULT LocateRenderer(IGraphBuilder* pGraph, const GUID* pMajorType, IBaseFilter** ppFilter);
+DSHOWUTIL_API HRESULT LocateAudioRenderer(IGraphBuilder* pGraph, IBaseFilter** ppFilter);
+DSHOWUTIL_API HRESULT LocateVideoRenderer(IGraphBuilder* pGraph, IBaseFilter** ppFilter);
 
 } // namespace Dsh

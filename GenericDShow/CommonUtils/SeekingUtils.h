@@ -1,7 +1,7 @@
 // Playback utilities over a seeking object: stepping one frame on, the duration as text, and
 // whether a graph can step frames. None of them logs, shows a message or throws.
 #pragma once
-#include "GenericDShow/CommonUtils/DshApi.h"
+#include "GenericDShow/CommonUtils/DshowUtilApi.h"
 #include "dshow/dshow.h"
 
 namespace Dsh {
@@ -14,15 +14,15 @@ constexpr int kDurationTextChars = 32;
 // frames per second in media time instead. Returns the seek's HRESULT; E_POINTER without a
 // seeking object, E_INVALIDARG for a rate that is not a positive number or a frame whose time
 // does not fit.
-DSH_API HRESULT AdvanceOneFrame(IMediaSeeking* pMS, double dFps, int nFrame);
+DSHOWUTIL_API HRESULT AdvanceOneFrame(IMediaSeeking* pMS, double dFps, int nFrame);
 
 // Writes the duration as "%02dm:%02d.%03ds" (minutes, seconds, milliseconds, e.g. 01m:30.500s)
 // into pszText, which holds kDurationTextChars characters. E_NOINTERFACE without a seeking
 // object or without media-time support, E_POINTER without a text; on every failure after the
 // text is given it reads "<00:00.000>". The seeking object's time format is restored.
-DSH_API HRESULT FormatDurationText(IMediaSeeking* pMS, LPWSTR pszText);
+DSHOWUTIL_API HRESULT FormatDurationText(IMediaSeeking* pMS, LPWSTR pszText);
 
 // true when the graph (any of its interfaces) can step a single frame now.
-DSH_API bool CanStepFrames(IUnknown* pGraph);
+DSHOWUTIL_API bool CanStepFrames(IUnknown* pGraph);
 
 } // namespace Dsh

@@ -19,7 +19,6 @@
 #include "com/combase.h"
 #include "com/cunknown.h"
 #include "mfc/cstring.h"
-#include "win32/files.h"
 
 namespace {
 
@@ -152,10 +151,23 @@ template <class T> struct GRef {
 
 typedef std::map<std::wstring, SharedBytes> StreamMap;
 
+// libgsf reports the damage it meets in a file as critical messages on standard error; here the
+// damage reaches the caller as an HRESULT instead.
+void quietLibgsf() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        auto drop = [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {};
+        for (const char* domain : {"libgsf", "libgsf:msole"})
+            g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING), drop,
+                              nullptr);
+    });
+}
+
 // Reads every top-level stream of a compound file. STG_E_INVALIDHEADER for a file that is no
 // compound file or is damaged, STG_E_INVALIDFUNCTION for one holding storages when they would be
 // lost (bKeepAll), STG_E_READFAULT for a stream that cannot be read to its end.
 HRESULT readCompoundFile(const std::string& path, bool bKeepAll, StreamMap* streams) {
+    quietLibgsf();
     GError* err = nullptr;
     GRef<GsfInput> file(gsf_input_stdio_new(path.c_str(), &err));
     if (err) g_error_free(err), err = nullptr;
@@ -205,7 +217,11 @@ HRESULT writeCompoundFile(const std::string& path, const StreamMap& streams) {
     std::vector<char> name(tmp.begin(), tmp.end());
     name.push_back('\0');
     int fd = mkstemp(name.data());
-    if (fd < 0) return HresultFromErrno(errno);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR                   ? STG_E_PATHNOTFOUND
+               : errno == EACCES || errno == EPERM || errno == EROFS ? STG_E_ACCESSDENIED
+               : errno == ENOSPC || errno == EDQUOT                  ? STG_E_MEDIUMFULL
+                                                                     : STG_E_WRITEFAULT;
     tmp = name.data();
     FILE* f = fdopen(fd, "wb");
     if (!f) {
@@ -235,7 +251,8 @@ HRESULT writeCompoundFile(const std::string& path, const StreamMap& streams) {
                 if (!gsf_output_close(child.p)) ok = false;
             }
             if (ole.p && !gsf_output_close(GSF_OUTPUT(ole.p))) ok = false;
-            if (!gsf_output_close(out.p)) ok = false;
+            // Closing the compound file closes the file under it as well.
+            if (!gsf_output_is_closed(out.p) && !gsf_output_close(out.p)) ok = false;
         }
     }
     if (ok) chmod(tmp.c_str(), modeFor(path));

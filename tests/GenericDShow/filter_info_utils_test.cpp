@@ -177,6 +177,10 @@ struct ValueCase {
     size_t chars; // of a path made of 'x'
     bool fits;
 };
+// Cases print as their labels.
+void PrintTo(const ValueCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class ServerValue : public testing::TestWithParam<ValueCase> {};
 

@@ -49,6 +49,10 @@ struct NthCase {
     int index;
     const wchar_t* pin; // NULL: none
 };
+// Cases print as their labels.
+void PrintTo(const NthCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class NthPin : public testing::TestWithParam<NthCase> {};
 
@@ -111,6 +115,10 @@ struct CountCase {
     HRESULT hr;
     ULONG inputs, outputs;
 };
+// Cases print as their labels.
+void PrintTo(const CountCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class PinCounts : public testing::TestWithParam<CountCase> {};
 
@@ -154,6 +162,10 @@ struct ToPinCase {
     bool direct;
     HRESULT hr;
 };
+// Cases print as their labels.
+void PrintTo(const ToPinCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class ToPin : public testing::TestWithParam<ToPinCase> {};
 
@@ -280,6 +292,10 @@ struct UpstreamCase {
     int index;
     Expect expect;
 };
+// Cases print as their labels.
+void PrintTo(const UpstreamCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class UpstreamWalk : public testing::TestWithParam<UpstreamCase> {};
 

@@ -85,6 +85,10 @@ struct AdvanceCase {
     HRESULT hr;
     LONGLONG target; // -1: no seek
 };
+// Cases print as their labels.
+void PrintTo(const AdvanceCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class AdvanceOneFrame : public testing::TestWithParam<AdvanceCase> {};
 
@@ -129,6 +133,10 @@ struct DurationCase {
     HRESULT hr;
     const wchar_t* text;
 };
+// Cases print as their labels.
+void PrintTo(const DurationCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class DurationText : public testing::TestWithParam<DurationCase> {};
 
@@ -206,6 +214,10 @@ struct StepCase {
     HRESULT canStep;
     bool expected;
 };
+// Cases print as their labels.
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class CanStepFrames : public testing::TestWithParam<StepCase> {};
 
@@ -270,6 +282,27 @@ TEST(GraphSeekingUtils, StepsFramesAndReadsTheDurationThroughTheGraph) {
     LONGLONG media = 0;
     EXPECT_EQ(ms->ConvertTimeFormat(&media, &TIME_FORMAT_MEDIA_TIME, 2, &TIME_FORMAT_FRAME), S_OK);
     EXPECT_EQ(media, 2 * kFrameSourceFrameTime);
+}
+
+TEST(GraphSeekingUtils, AfterARunInFramesThePositionIsTheLastRenderedFrame) {
+    CComPtr<IGraphBuilder> g;
+    g.CoCreateInstance(CLSID_FilterGraph);
+    CComPtr<IBaseFilter> src;
+    ASSERT_EQ(CreateFrameSource(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&src)), S_OK);
+    g->AddFilter(src, L"Source");
+    ASSERT_EQ(g->Render(PinOf(src, PINDIR_OUTPUT, 0)), S_OK);
+    CComQIPtr<IMediaSeeking> ms(g);
+    ASSERT_EQ(ms->SetTimeFormat(&TIME_FORMAT_FRAME), S_OK);
+    CComQIPtr<IMediaControl> control(g);
+    CComQIPtr<IMediaEvent> events(g);
+    ASSERT_EQ(control->Run(), S_OK);
+    EXPECT_EQ(ms->SetTimeFormat(&TIME_FORMAT_MEDIA_TIME), VFW_E_WRONG_STATE);
+    LONG code = 0;
+    EXPECT_EQ(events->WaitForCompletion(10000, &code), S_OK);
+    LONGLONG pos = -1;
+    EXPECT_EQ(ms->GetCurrentPosition(&pos), S_OK);
+    EXPECT_EQ(pos, kFrameSourceFrames);
+    control->Stop();
 }
 
 TEST(GraphSeekingUtils, AGraphWhoseSourceCannotAddressFramesSeeksInMediaTime) {

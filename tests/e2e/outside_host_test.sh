@@ -39,3 +39,8 @@ cmake -S "$here/outside_host" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$work/
 cmake --build "$work/cmake-build" >/dev/null
 judge "$work/cmake-build/host" "$work/cmake.flv"
 echo "outside host: ok"
+
+# A graph tool against the installed utility headers.
+# shellcheck disable=SC2086
+g++ -std=c++20 $extra -o "$work/graph_tool" "$here/outside_host/graph_tool.cpp" $(pkg-config --cflags --libs orvantis)
+"$work/graph_tool" "$work/tool.grf"
