@@ -93,11 +93,11 @@ TEST_P(FlvVideoTimes, RunningDoubleSum) {
     EXPECT_EQ(times, c.times);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, FlvVideoTimes,
-                         testing::Values(ClockCase{24, {0, 41, 83, 125, 166, 208, 249, 291}},
-                                         ClockCase{25, {0, 40, 80, 120}},
-                                         ClockCase{15, {0, 66, 133, 200, 266}},
-                                         ClockCase{30, {0, 33, 66, 100, 133}}));
+INSTANTIATE_TEST_SUITE_P(
+    Rates, FlvVideoTimes,
+    testing::Values(ClockCase{24, {0, 41, 83, 125, 166, 208, 249, 291}}, ClockCase{25, {0, 40, 80, 120}},
+                    ClockCase{15, {0, 66, 133, 200, 266}}, ClockCase{30, {0, 33, 66, 100, 133}}),
+    [](const testing::TestParamInfo<ClockCase>& info) { return std::to_string(info.param.fps) + "fps"; });
 
 TEST(FlvInterleaver, AudioTimesStepOneMp3Frame) {
     FlvInterleaver mux(true, 30);

@@ -5,6 +5,7 @@
 #include "SWFMux/SwfFrameAssembler.h"
 #include "SWFMux/SwfMuxLogic.h"
 #include "SWFMux/SwfVideoTag.h"
+#include "support/hex.h"
 #include "support/mux_drain.h"
 #include "support/swf_tags.h"
 
@@ -77,12 +78,12 @@ const std::vector<uint16_t> kSoundOnly = {19, 1};
 } // namespace
 
 TEST(SwfFrameAssembler, PlaceObjectOfTheFirstSecondAnd65536thFrames) {
-    EXPECT_EQ(place(0), (std::vector<uint8_t>{0x85, 0x06, 0x02, 0x01, 0x00, 0x63, 0x00}));
-    EXPECT_EQ(place(1), (std::vector<uint8_t>{0x85, 0x06, 0x11, 0x01, 0x00, 0x01, 0x00}));
-    EXPECT_EQ(place(0x1234), (std::vector<uint8_t>{0x85, 0x06, 0x11, 0x01, 0x00, 0x34, 0x12}));
-    EXPECT_EQ(place(65535), (std::vector<uint8_t>{0x85, 0x06, 0x11, 0x01, 0x00, 0xFF, 0xFF}));
-    EXPECT_EQ(place(65536), (std::vector<uint8_t>{0x83, 0x06, 0x01, 0x01, 0x00})); // ratio 0 is left out
-    EXPECT_EQ(place(65537), (std::vector<uint8_t>{0x85, 0x06, 0x11, 0x01, 0x00, 0x01, 0x00}));
+    EXPECT_EQ(Hex(place(0)), Hex({0x85, 0x06, 0x02, 0x01, 0x00, 0x63, 0x00}));
+    EXPECT_EQ(Hex(place(1)), Hex({0x85, 0x06, 0x11, 0x01, 0x00, 0x01, 0x00}));
+    EXPECT_EQ(Hex(place(0x1234)), Hex({0x85, 0x06, 0x11, 0x01, 0x00, 0x34, 0x12}));
+    EXPECT_EQ(Hex(place(65535)), Hex({0x85, 0x06, 0x11, 0x01, 0x00, 0xFF, 0xFF}));
+    EXPECT_EQ(Hex(place(65536)), Hex({0x83, 0x06, 0x01, 0x01, 0x00})); // ratio 0 is left out
+    EXPECT_EQ(Hex(place(65537)), Hex({0x85, 0x06, 0x11, 0x01, 0x00, 0x01, 0x00}));
 }
 
 TEST(SwfFrameAssembler, VideoOnlyEveryPictureIsAFrameAtOnce) {
@@ -95,12 +96,12 @@ TEST(SwfFrameAssembler, VideoOnlyEveryPictureIsAFrameAtOnce) {
                                   0x58, 0x0F, 0x63, 0x00, 0x00, 0x00};
     first.insert(first.end(), 20, 0xA1);
     first.insert(first.end(), {0x40, 0x00});
-    EXPECT_EQ(mux.frames[0], first);
+    EXPECT_EQ(Hex(mux.frames[0]), Hex(first));
     std::vector<uint8_t> second = {0x85, 0x06, 0x11, 0x01, 0x00, 0x01, 0x00,
                                    0x58, 0x0F, 0x63, 0x00, 0x01, 0x00};
     second.insert(second.end(), 20, 0xA2);
     second.insert(second.end(), {0x40, 0x00});
-    EXPECT_EQ(mux.frames[1], second);
+    EXPECT_EQ(Hex(mux.frames[1]), Hex(second));
     mux.VideoEnd();
     EXPECT_EQ(mux.endsOfStream, 1);
     mux.VideoEnd(); // a repeated end changes nothing
