@@ -1,35 +1,45 @@
 #include "FLVMux/FlvInterleaver.h"
 
+#include <new>
+
 #include "AudioEncoder/Mp3Record.h"
 
 FlvInterleaver::FlvInterleaver(bool hasAudio, int fps)
     : m_hasAudio(hasAudio), m_fps(fps), m_videoClock(fps > 0 ? 1000.0 / fps : 0.0),
       m_audioClock(kFlvMp3FrameMs) {}
 
-bool FlvInterleaver::AddVideo(const uint8_t* picture, size_t n, bool keyFrame) {
-    if (m_fps <= 0) return false;
-    const uint32_t time = m_videoClock.Take();
-    auto packet =
-        FlvPacket::Make(kFlvTagVideo, time, keyFrame ? kFlvVideoKeyFrame : kFlvVideoInterFrame, picture, n);
-    if (!packet) return false;
-    m_video.push_back(std::move(*packet));
-    Schedule();
-    return true;
+MuxAdd FlvInterleaver::AddVideo(const uint8_t* picture, size_t n, bool keyFrame) {
+    if (m_fps <= 0) return MuxAdd::Refused;
+    try {
+        const uint32_t time = m_videoClock.Take();
+        auto packet = FlvPacket::Make(kFlvTagVideo, time, keyFrame ? kFlvVideoKeyFrame : kFlvVideoInterFrame,
+                                      picture, n);
+        if (!packet) return MuxAdd::Refused;
+        m_video.push_back(std::move(*packet));
+        Schedule();
+    } catch (const std::bad_alloc&) {
+        return MuxAdd::OutOfMemory;
+    }
+    return MuxAdd::Queued;
 }
 
-bool FlvInterleaver::AddAudio(const uint8_t* records, size_t n) {
-    if (!m_hasAudio) return false;
+MuxAdd FlvInterleaver::AddAudio(const uint8_t* records, size_t n) {
+    if (!m_hasAudio) return MuxAdd::Refused;
     Mp3RecordReader reader(records, n);
-    const uint8_t* payload;
-    uint32_t length;
-    while (reader.Next(&payload, &length)) {
-        if (length == 0) continue;
-        auto packet =
-            FlvPacket::Make(kFlvTagAudio, m_audioClock.Take(), kFlvAudioMp3Stereo44k, payload, length);
-        if (packet) m_audio.push_back(std::move(*packet));
+    try {
+        const uint8_t* payload;
+        uint32_t length;
+        while (reader.Next(&payload, &length)) {
+            if (length == 0) continue;
+            auto packet =
+                FlvPacket::Make(kFlvTagAudio, m_audioClock.Take(), kFlvAudioMp3Stereo44k, payload, length);
+            if (packet) m_audio.push_back(std::move(*packet));
+        }
+        Schedule();
+    } catch (const std::bad_alloc&) {
+        return MuxAdd::OutOfMemory;
     }
-    Schedule();
-    return !reader.Malformed();
+    return reader.Malformed() ? MuxAdd::Refused : MuxAdd::Queued;
 }
 
 bool FlvInterleaver::EndVideo() {
@@ -58,16 +68,16 @@ void FlvInterleaver::Schedule() {
         const uint64_t limit = uint64_t(double(m_video.front().ReadPacketTime()) + m_videoClock.Step());
         // Audio times only grow, so the newest audio tag tells whether any reaches the limit.
         if (!audioComplete && (m_audio.empty() || m_audio.back().ReadPacketTime() < limit)) break;
-        m_due.Push(std::move(m_video.front()), true);
+        Output().Push(std::move(m_video.front()), true);
         m_video.pop_front();
         while (!m_audio.empty() && m_audio.front().ReadPacketTime() < limit) {
-            m_due.Push(std::move(m_audio.front()), false);
+            Output().Push(std::move(m_audio.front()), false);
             m_audio.pop_front();
         }
     }
     if (m_videoEnded && m_video.empty()) {
         while (!m_audio.empty()) {
-            m_due.Push(std::move(m_audio.front()), false);
+            Output().Push(std::move(m_audio.front()), false);
             m_audio.pop_front();
         }
     }

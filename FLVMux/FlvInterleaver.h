@@ -9,17 +9,18 @@
 // as possible (SampleDue / FillSample): then the queues hold only what waits for the other
 // input, and memory stays flat however long the export runs.
 //
-// Not thread-safe: the multiplexer calls it under its streaming lock.
+// Delivery policy: every tag is released as soon as it is due, so a delivery takes out all that
+// is due. Not thread-safe: the multiplexer calls it under its streaming lock.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 
-#include "FLVMux/FlvOutputQueue.h"
 #include "FLVMux/FlvPacket.h"
 #include "FLVMux/FlvStreamClock.h"
+#include "GenericDShow/Mux/MuxLogic.h"
 
-class FlvInterleaver {
+class FlvInterleaver : public MuxLogic {
   public:
     FlvInterleaver(bool hasAudio, int fps);
 
@@ -27,29 +28,30 @@ class FlvInterleaver {
     int FrameRate() const { return m_fps; }
 
     // One picture becomes one video tag (0x12 for a key frame, 0x22 otherwise; an empty picture
-    // still makes a tag). The video time moves on by one frame period in every case. false when
-    // no tag was made: the frame rate is not positive, or the picture is too long for a tag.
-    bool AddVideo(const uint8_t* picture, size_t n, bool keyFrame);
+    // still makes a tag). The video time moves on by one frame period in every case. Refused
+    // when no tag was made: the frame rate is not positive, or the picture is too long for a tag.
+    MuxAdd AddVideo(const uint8_t* picture, size_t n, bool keyFrame) override;
 
     // Every record of a run becomes one audio tag (0x2F), one MP3 frame period apart. Records of
-    // length 0 carry no sound and make no tag. false when the run is malformed or the filter has
-    // no sound: the whole records before the fault are taken, nothing past it is read.
-    bool AddAudio(const uint8_t* records, size_t n);
+    // length 0 carry no sound and make no tag. Refused when the run is malformed or the filter
+    // has no sound: the whole records before the fault are taken, nothing past it is read.
+    MuxAdd AddAudio(const uint8_t* records, size_t n) override;
 
     // End of stream on an input. true exactly once: from the call that ends the whole stream
     // (video, and audio when there is sound); everything queued is then due, and once it has
     // been taken out the end of stream goes on downstream.
-    bool EndVideo();
-    bool EndAudio();
+    bool EndVideo() override;
+    bool EndAudio() override;
     bool Ended() const { return m_videoEnded && (m_audioEnded || !m_hasAudio); }
 
-    bool SampleDue() const { return !m_due.Empty(); }
-    // Writes the next due sample into out (at most capacity bytes, capacity > 0) and returns its
-    // length, 0 when nothing is due. Tags that do not fit stay queued for the following sample.
-    size_t FillSample(uint8_t* out, size_t capacity) { return m_due.Fill(out, capacity); }
-
     // Tags waiting for the other input plus tags due and not yet taken out.
-    size_t QueuedPackets() const { return m_video.size() + m_audio.size() + m_due.Packets(); }
+    size_t QueuedPackets() const { return m_video.size() + m_audio.size() + Output().Chunks(); }
+
+  protected:
+    size_t UnitsPerArrival() const override { return kAllUnits; }
+    // Tags go to the output as they become due, on arrival.
+    bool UnitReady() const override { return false; }
+    void ReleaseUnit() override {}
 
   private:
     void Schedule();
@@ -61,7 +63,6 @@ class FlvInterleaver {
     FlvStreamClock m_audioClock;
     std::deque<FlvPacket> m_video;
     std::deque<FlvPacket> m_audio;
-    FlvOutputQueue m_due;
     bool m_videoEnded = false;
     bool m_audioEnded = false;
     bool m_endReported = false;

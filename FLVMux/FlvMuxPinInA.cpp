@@ -2,8 +2,8 @@
 
 #include "FLVMux/FlvMux.h"
 
-FlvMuxPinInA::FlvMuxPinInA(FlvMux* pMux, CCritSec* pLock, HRESULT* phr)
-    : CBaseInputPin(L"FlvMuxPinInA", pMux, pLock, phr, L"Audio In"), m_pMux(pMux) {}
+FlvMuxPinInA::FlvMuxPinInA(FlvMux* pMux)
+    : CBaseInputPin(L"FlvMuxPinInA", pMux, pMux->StreamLock(), nullptr, L"Audio In"), m_pMux(pMux) {}
 
 FlvMuxPinInA::~FlvMuxPinInA() = default;
 
@@ -17,17 +17,17 @@ HRESULT FlvMuxPinInA::CheckMediaType(const CMediaType* pmt) {
 
 HRESULT FlvMuxPinInA::Receive(IMediaSample* pSample) {
     if (!pSample) return E_POINTER;
-    CAutoLock lock(m_pMux->StreamingLock());
+    CAutoLock lock(m_pMux->StreamLock());
     BYTE* data = nullptr;
     pSample->GetPointer(&data);
     const LONG length = data ? pSample->GetActualDataLength() : 0;
     if (length <= 0) return S_OK;
-    const bool whole = m_pMux->PushAudioPacket(data, size_t(length));
+    const MuxAdd whole = m_pMux->AddAudio(data, size_t(length));
     m_pMux->DeliverQueued();
-    return whole ? S_OK : E_INVALIDARG;
+    return MuxAnswer(whole, E_INVALIDARG);
 }
 
 HRESULT FlvMuxPinInA::EndOfStream() {
-    m_pMux->OutputPin().OnAudioEnd();
+    m_pMux->Output().OnAudioEnd();
     return CBaseInputPin::EndOfStream();
 }

@@ -7,7 +7,7 @@ class FlvMux;
 
 class FlvMuxPinInA : public CBaseInputPin {
   public:
-    FlvMuxPinInA(FlvMux* pMux, CCritSec* pLock, HRESULT* phr);
+    explicit FlvMuxPinInA(FlvMux* pMux);
     ~FlvMuxPinInA() override;
 
     HRESULT CheckMediaType(const CMediaType* pmt) override;

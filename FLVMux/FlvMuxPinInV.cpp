@@ -3,8 +3,8 @@
 #include "FLVMux/FlvMux.h"
 #include "VideoEncoder/FlvH263MediaType.h"
 
-FlvMuxPinInV::FlvMuxPinInV(FlvMux* pMux, CCritSec* pLock, HRESULT* phr)
-    : CBaseInputPin(L"FlvMuxPinInV", pMux, pLock, phr, L"Video In"), m_pMux(pMux) {}
+FlvMuxPinInV::FlvMuxPinInV(FlvMux* pMux)
+    : CBaseInputPin(L"FlvMuxPinInV", pMux, pMux->StreamLock(), nullptr, L"Video In"), m_pMux(pMux) {}
 
 FlvMuxPinInV::~FlvMuxPinInV() = default;
 
@@ -18,18 +18,18 @@ HRESULT FlvMuxPinInV::CheckMediaType(const CMediaType* pmt) {
 
 HRESULT FlvMuxPinInV::Receive(IMediaSample* pSample) {
     if (!pSample) return E_POINTER;
-    CAutoLock lock(m_pMux->StreamingLock());
+    CAutoLock lock(m_pMux->StreamLock());
     BYTE* data = nullptr;
     pSample->GetPointer(&data);
     const LONG length = data ? pSample->GetActualDataLength() : 0;
     const bool key = pSample->IsSyncPoint() == S_OK;
     // An empty picture still takes its frame period and becomes a tag.
-    const bool taken = m_pMux->PushVideoPacket(data, length > 0 ? size_t(length) : 0, key);
+    const MuxAdd taken = m_pMux->AddVideo(data, length > 0 ? size_t(length) : 0, key);
     m_pMux->DeliverQueued();
-    return taken ? S_OK : E_INVALIDARG;
+    return MuxAnswer(taken, E_INVALIDARG);
 }
 
 HRESULT FlvMuxPinInV::EndOfStream() {
-    m_pMux->OutputPin().OnVideoEnd();
+    m_pMux->Output().OnVideoEnd();
     return CBaseInputPin::EndOfStream();
 }

@@ -7,7 +7,7 @@ class FlvMux;
 
 class FlvMuxPinInV : public CBaseInputPin {
   public:
-    FlvMuxPinInV(FlvMux* pMux, CCritSec* pLock, HRESULT* phr);
+    explicit FlvMuxPinInV(FlvMux* pMux);
     ~FlvMuxPinInV() override;
 
     HRESULT CheckMediaType(const CMediaType* pmt) override;

@@ -4,23 +4,11 @@
 
 #include "GenericDShow/CommonUtils/ByteOrder.h"
 
-FlvPacket::FlvPacket(uint32_t size)
-    : m_buffer(std::make_unique_for_overwrite<uint8_t[]>(size)), m_size(size) {}
-
-FlvPacket::FlvPacket(const FlvPacket& o) : FlvPacket(o.m_size) {
-    std::memcpy(m_buffer.get(), o.Data(), m_size);
-}
-
-FlvPacket& FlvPacket::operator=(const FlvPacket& o) {
-    if (this != &o) *this = FlvPacket(o);
-    return *this;
-}
-
 std::optional<FlvPacket> FlvPacket::Make(uint8_t tagType, uint32_t timeMs, uint8_t codecByte,
                                          const uint8_t* payload, size_t n) {
     if (n > kMaxPayloadBytes || (n && !payload)) return std::nullopt;
     FlvPacket packet(uint32_t(n + kOverheadBytes));
-    uint8_t* p = packet.m_buffer.get();
+    uint8_t* p = packet.MutableData();
     const uint32_t dataSize = uint32_t(n + 1);
     p[0] = tagType;
     PutBE24(p + 1, dataSize);
@@ -34,6 +22,6 @@ std::optional<FlvPacket> FlvPacket::Make(uint8_t tagType, uint32_t timeMs, uint8
 }
 
 uint32_t FlvPacket::ReadPacketTime() const {
-    const uint8_t* p = m_buffer.get();
+    const uint8_t* p = Data();
     return uint32_t(p[7]) << 24 | GetBE24(p + 4);
 }

@@ -1,9 +1,11 @@
-// FlvPacket: one FLV tag followed by its PreviousTagSize, in an array the packet owns.
+// FlvPacket: one FLV tag followed by its PreviousTagSize, in an array the packet owns (a chunk
+// of the muxers' one chunk type).
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
+
+#include "GenericDShow/Mux/MuxChunk.h"
 
 constexpr uint8_t kFlvTagAudio = 8;
 constexpr uint8_t kFlvTagVideo = 9;
@@ -13,7 +15,7 @@ constexpr uint8_t kFlvVideoInterFrame = 0x22;
 // Sound format 2 (MP3), rate 3 (44 kHz), 16-bit samples, stereo.
 constexpr uint8_t kFlvAudioMp3Stereo44k = 0x2F;
 
-class FlvPacket {
+class FlvPacket : public MuxChunk {
   public:
     static constexpr size_t kHeadBytes = 12; // tag header and codec byte
     static constexpr size_t kTrailerBytes = 4;
@@ -26,20 +28,12 @@ class FlvPacket {
     static std::optional<FlvPacket> Make(uint8_t tagType, uint32_t timeMs, uint8_t codecByte,
                                          const uint8_t* payload, size_t n);
 
-    FlvPacket(const FlvPacket& o);
-    FlvPacket& operator=(const FlvPacket& o);
-    FlvPacket(FlvPacket&&) noexcept = default;
-    FlvPacket& operator=(FlvPacket&&) noexcept = default;
-
-    const uint8_t* Data() const { return m_buffer.get(); }
     // Payload length + 16.
-    uint32_t Size() const { return m_size; }
-    uint8_t TagType() const { return m_buffer[0]; }
+    uint32_t Size() const { return Length(); }
+    uint8_t TagType() const { return Data()[0]; }
     // The tag's time in milliseconds, TimestampExtended as its upper 8 bits.
     uint32_t ReadPacketTime() const;
 
   private:
-    explicit FlvPacket(uint32_t size);
-    std::unique_ptr<uint8_t[]> m_buffer;
-    uint32_t m_size = 0;
+    explicit FlvPacket(uint32_t size) : MuxChunk(size) {}
 };

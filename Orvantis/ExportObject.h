@@ -1,4 +1,9 @@
 // What the seven export objects share: the host's settings pointer and the RenderPins frame.
+//
+// Every export object logs under the front end's one source name, .\Orvantis.cpp, although
+// each has a file of its own here: to a host reading or filtering its log by source, the front
+// end is one source, the one file it was when the library was first built, and its entries keep
+// the name they always had.
 #pragma once
 #include "GenericDShow/CommonUtils/DshException.h"
 #include "Orvantis/LogHolder.h"

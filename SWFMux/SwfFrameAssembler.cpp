@@ -1,6 +1,7 @@
 #include "SWFMux/SwfFrameAssembler.h"
 
 #include <cstring>
+#include <span>
 
 #include "SWFMux/SwfRecordHeader.h"
 #include "SWFMux/SwfVideoTag.h"
@@ -9,11 +10,6 @@
 namespace {
 const uint8_t kShowFrame[2] = {0x40, 0x00};
 constexpr uint16_t kVideoDepth = 1;
-
-uint8_t* put(uint8_t* to, const void* from, size_t n) {
-    if (n) std::memcpy(to, from, n);
-    return to + n;
-}
 } // namespace
 
 SwfFrameAssembler::SwfFrameAssembler(bool bAudioPresent)
@@ -34,7 +30,7 @@ size_t SwfFrameAssembler::BuildPlaceObject(uint8_t* buffer) {
     swf_SetPlaceObject(tag, &obj);
     ++m_nFramesDelivered;
     int headerLength = BuildSwfRecordHeader(ST_PLACEOBJECT2, tag->len, buffer);
-    put(buffer + headerLength, tag->data, tag->len);
+    if (tag->len) std::memcpy(buffer + headerLength, tag->data, tag->len);
     return size_t(headerLength) + tag->len;
 }
 
@@ -57,40 +53,27 @@ bool SwfFrameAssembler::HasFrame(const SwfMuxQueues& queues) const {
     return layout.bVideo || layout.bAudio;
 }
 
-size_t SwfFrameAssembler::NextFrameLengthBound(const SwfMuxQueues& queues) const {
+SwfMuxChunk SwfFrameAssembler::TakeFrame(SwfMuxQueues& queues) {
     Layout layout = NextLayout(queues);
-    if (!layout.bVideo && !layout.bAudio) return 0;
-    return (layout.bVideo ? kMaxPlaceObject + queues.m_lstVideo.front().Length() : 0) +
-           (layout.bAudio ? queues.m_lstAudio.front().Length() : 0) + sizeof kShowFrame;
-}
-
-SwfFrameAssembler::FrameResult SwfFrameAssembler::BuildFrame(SwfMuxQueues& queues, uint8_t* buffer,
-                                                             size_t capacity, size_t* pLength) {
-    *pLength = 0;
-    Layout layout = NextLayout(queues);
-    if (!layout.bVideo && !layout.bAudio) return FrameResult::NoFrame;
-
-    // A dropped frame still takes its place number, so that every later ratio stays equal to the
-    // FrameNum of the picture it shows.
-    uint8_t place[kMaxPlaceObject];
-    size_t placeLength = layout.bVideo ? BuildPlaceObject(place) : 0;
+    if (!layout.bVideo && !layout.bAudio) return {};
     const SwfMuxChunk* video = layout.bVideo ? &queues.m_lstVideo.front() : nullptr;
     const SwfMuxChunk* audio = layout.bAudio ? &queues.m_lstAudio.front() : nullptr;
-    size_t length =
-        placeLength + (video ? video->Length() : 0) + (audio ? audio->Length() : 0) + sizeof kShowFrame;
-
-    FrameResult result = FrameResult::TooSmall;
-    if (buffer && length <= capacity) {
-        uint8_t* p = put(buffer, place, placeLength);
-        if (video) p = put(p, video->Data(), video->Length());
-        if (audio) p = put(p, audio->Data(), audio->Length());
-        put(p, kShowFrame, sizeof kShowFrame);
-        *pLength = length;
-        result = FrameResult::Built;
+    uint8_t place[kMaxPlaceObject];
+    const uint32_t nFramesBefore = m_nFramesDelivered;
+    const size_t placeLength = layout.bVideo ? BuildPlaceObject(place) : 0;
+    auto bytes = [](const SwfMuxChunk* c) {
+        return c ? std::span<const uint8_t>(c->Data(), c->Length()) : std::span<const uint8_t>();
+    };
+    try {
+        SwfMuxChunk frame({std::span<const uint8_t>(place, placeLength), bytes(video), bytes(audio),
+                           std::span<const uint8_t>(kShowFrame)});
+        if (video) queues.m_lstVideo.pop_front();
+        if (audio) queues.m_lstAudio.pop_front();
+        return frame;
+    } catch (...) {
+        m_nFramesDelivered = nFramesBefore; // the frame was not taken: its place number is not used
+        throw;
     }
-    if (video) queues.m_lstVideo.pop_front();
-    if (audio) queues.m_lstAudio.pop_front();
-    return result;
 }
 
 bool SwfFrameAssembler::OnVideoEnd() {

@@ -10,12 +10,13 @@
 // tags in frames without a sound block, sound blocks in frames of their own (SOUNDSTREAMBLOCK and
 // SHOWFRAME, the last picture staying on screen), so nothing either stream delivered is lost.
 //
-// The caller decides when to build (the output pin after each arrival, and in a loop when the end
-// of stream is due) and gives the buffer; nothing is written past the capacity it names.
+// The multiplexer's logic decides when to take a frame (after each arrival, and all of them when
+// the end of stream is due); each frame is taken out of the queues as one chunk.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
+#include "SWFMux/SwfMuxChunk.h"
 #include "SWFMux/SwfMuxQueues.h"
 #include "SWFMux/SwfTagChunk.h"
 
@@ -23,12 +24,6 @@ class SwfFrameAssembler {
   public:
     // The longest PLACEOBJECT2 tag: header 2, flags 1, depth 2, character or ratio 2.
     static constexpr size_t kMaxPlaceObject = 7;
-
-    enum class FrameResult {
-        Built,    // the frame is in the buffer, its tags left the queues
-        NoFrame,  // no frame is ready: nothing changed
-        TooSmall, // the frame does not fit the buffer: its tags were dropped, nothing written
-    };
 
     explicit SwfFrameAssembler(bool bAudioPresent);
 
@@ -39,10 +34,9 @@ class SwfFrameAssembler {
 
     // Whether a frame can be built from the queues now.
     bool HasFrame(const SwfMuxQueues& queues) const;
-    // At least the length of the frame BuildFrame would build now (0 when none is ready).
-    size_t NextFrameLengthBound(const SwfMuxQueues& queues) const;
-    // Builds the next frame into buffer and reports its length in *pLength.
-    FrameResult BuildFrame(SwfMuxQueues& queues, uint8_t* buffer, size_t capacity, size_t* pLength);
+    // The next frame, its tags taken out of the queues; an empty chunk, with nothing changed,
+    // when no frame is ready. When the chunk cannot be allocated (bad_alloc) nothing changes.
+    SwfMuxChunk TakeFrame(SwfMuxQueues& queues);
 
     // The ends of the two inputs. true when the end of stream goes downstream now, after every
     // frame that HasFrame still finds has been built: at the end of the later input (without

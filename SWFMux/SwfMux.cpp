@@ -16,49 +16,14 @@ HRESULT CreateSwfMux(BOOL bAudioPresent, int nSampleRate, int nFps, void** ppFil
 SwfMux* SwfMux::CreateInstance(LPUNKNOWN pUnk, BOOL bAudioPresent, int nSampleRate, int nFps) {
     try {
         return new (std::nothrow) SwfMux(bAudioPresent, nSampleRate, nFps, pUnk);
-    } catch (const std::bad_alloc&) { // a pin's own allocations
+    } catch (const std::bad_alloc&) { // the logic's own allocations
         return nullptr;
     }
 }
 
 SwfMux::SwfMux(BOOL bAudioPresent, int nSampleRate, int nFps, LPUNKNOWN pUnk)
-    : CBaseFilter(L"Swf Muxer", pUnk, &m_csFilter, CLSID_SwfMux), m_pinVideo(this),
-      m_pinAudio(this, nSampleRate, nFps), m_pinOut(this, bAudioPresent) {}
+    : MuxFilter(L"Swf Muxer", pUnk, CLSID_SwfMux, &m_logic, &m_pinVideo, &m_pinOut, &m_pinAudio),
+      m_logic(bAudioPresent != FALSE, nSampleRate, nFps), m_pinVideo(this), m_pinAudio(this), m_pinOut(this) {
+}
 
 SwfMux::~SwfMux() = default;
-
-HRESULT SwfMux::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    return CBaseFilter::NonDelegatingQueryInterface(riid, ppv);
-}
-
-int SwfMux::GetPinCount() {
-    return 3;
-}
-
-CBasePin* SwfMux::GetPin(int n) {
-    switch (n) {
-    case 0:
-        return &m_pinVideo;
-    case 1:
-        return &m_pinOut;
-    case 2:
-        return &m_pinAudio;
-    default:
-        return nullptr;
-    }
-}
-
-void SwfMux::PushVideoChunk(SwfMuxChunk chunk) {
-    CAutoLock lock(&m_csFilter);
-    m_queues.m_lstVideo.push_back(std::move(chunk));
-}
-
-void SwfMux::PushAudioChunk(SwfMuxChunk chunk) {
-    CAutoLock lock(&m_csFilter);
-    m_queues.m_lstAudio.push_back(std::move(chunk));
-}
-
-HRESULT SwfMux::DeliverQueued() {
-    return m_pinOut.DeliverPending();
-}

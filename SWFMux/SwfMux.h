@@ -2,16 +2,16 @@
 // "Audio In" become the tags of SWF frames, one frame per sample on "stream out", for the SWF
 // file writer.
 //
-// Pins: 0 "Video In", 1 "stream out", 2 "Audio In" (three with or without sound; without sound
-// the audio pin stays unconnected). All three pins run under the streaming lock, so arrivals,
-// deliveries and ends of stream run one at a time; queue insertions also take the filter lock,
-// always inside the streaming lock.
+// A thin subclass of the muxers' shared layer (MuxFilter: pins 0 "Video In", 1 "stream out",
+// 2 "Audio In", three with or without sound; all three under the streaming lock, so arrivals,
+// deliveries and ends of stream run one at a time; queue insertions also under the filter lock,
+// always inside the streaming lock) over its logic, SwfMuxLogic.
 #pragma once
+#include "GenericDShow/Mux/MuxFilter.h"
+#include "SWFMux/SwfMuxLogic.h"
 #include "SWFMux/SwfMuxPinInA.h"
 #include "SWFMux/SwfMuxPinInV.h"
 #include "SWFMux/SwfMuxPinOut.h"
-#include "SWFMux/SwfMuxQueues.h"
-#include "dshow/streams.h"
 
 // {4921039F-CEB0-4AC9-B009-9168F33692F8}
 DEFINE_GUID(CLSID_SwfMux, 0x4921039F, 0xCEB0, 0x4AC9, 0xB0, 0x09, 0x91, 0x68, 0xF3, 0x36, 0x92, 0xF8);
@@ -21,34 +21,22 @@ DEFINE_GUID(CLSID_SwfMux, 0x4921039F, 0xCEB0, 0x4AC9, 0xB0, 0x09, 0x91, 0x68, 0x
 // below 1 (the sound is paced by rate / fps); E_OUTOFMEMORY.
 HRESULT CreateSwfMux(BOOL bAudioPresent, int nSampleRate, int nFps, void** ppFilter);
 
-class SwfMux : public CBaseFilter {
+class SwfMux : public MuxFilter {
   public:
     // The new filter with no reference, or NULL when it cannot be allocated.
     static SwfMux* CreateInstance(LPUNKNOWN pUnk, BOOL bAudioPresent, int nSampleRate, int nFps);
-
-    HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
     ~SwfMux() override;
-    int GetPinCount() override;
-    CBasePin* GetPin(int n) override;
 
-    // Appends a complete tag to its queue, under the filter lock.
-    void PushVideoChunk(SwfMuxChunk chunk);
-    void PushAudioChunk(SwfMuxChunk chunk);
-    // Delivers what the queues hold now: the output pin's DeliverPending.
-    HRESULT DeliverQueued();
-
-    CCritSec* StreamLock() { return &m_csStream; }
     // With the streaming lock held.
-    SwfMuxQueues& Queues() { return m_queues; }
+    SwfMuxLogic& SwfLogic() { return m_logic; }
+    SwfMuxQueues& Queues() { return m_logic.Queues(); }
     SwfMuxPinOut* OutputPin() { return &m_pinOut; }
 
   private:
     SwfMux(BOOL bAudioPresent, int nSampleRate, int nFps, LPUNKNOWN pUnk);
 
-    CCritSec m_csStream;
-    SwfMuxQueues m_queues;
-    CCritSec m_csFilter;
-    // Built in this order and torn down in the reverse one, before the queues.
+    SwfMuxLogic m_logic;
+    // Built in this order and torn down in the reverse one, before the logic and its queues.
     SwfMuxPinInV m_pinVideo;
     SwfMuxPinInA m_pinAudio;
     SwfMuxPinOut m_pinOut;

@@ -3,14 +3,13 @@
 // the stream the records left over go out in last blocks, so no sound is lost. The pin copies
 // what it needs and keeps no reference to the sample.
 #pragma once
-#include "SWFMux/SwfSoundStream.h"
 #include "dshow/streams.h"
 
 class SwfMux;
 
 class SwfMuxPinInA : public CBaseInputPin {
   public:
-    SwfMuxPinInA(SwfMux* pMux, int nSampleRate, int nFps);
+    explicit SwfMuxPinInA(SwfMux* pMux);
     ~SwfMuxPinInA() override;
 
     // MEDIATYPE_Stream, MEDIASUBTYPE_MPEG1Packet, FORMAT_None: S_OK; E_INVALIDARG otherwise, and
@@ -22,9 +21,5 @@ class SwfMuxPinInA : public CBaseInputPin {
     HRESULT Receive(IMediaSample* pSample) override;
 
   private:
-    // Queues every block that can be built now; true when there was one.
-    bool QueueBlocks(bool bAtEnd);
-
     SwfMux* m_pMux;
-    SwfSoundStream m_stream;
 };

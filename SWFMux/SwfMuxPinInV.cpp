@@ -1,7 +1,5 @@
 #include "SWFMux/SwfMuxPinInV.h"
 
-#include <new>
-
 #include "Orvantis/LogHolder.h"
 #include "VideoEncoder/FlvH263MediaType.h"
 #include "SWFMux/SwfMux.h"
@@ -11,8 +9,8 @@
 SwfMuxPinInV::SwfMuxPinInV(SwfMux* pMux)
     : CBaseInputPin(nullptr, pMux, pMux->StreamLock(), nullptr, L"Video In"), m_pMux(pMux) {
     ORV_TRACE("SwfMuxPinInV::SwfMuxPinInV Beg");
-    // Without its buffer the builder allocates one at the first picture.
-    if (!m_builder.HasBuffer()) ORV_TRACE("SwfMuxPinInV::SwfMuxPinInV if ( NULL == m_tag.data )");
+    // Without its buffer the tag builder allocates one at the first picture.
+    if (!pMux->SwfLogic().HasVideoBuffer()) ORV_TRACE("SwfMuxPinInV::SwfMuxPinInV if ( NULL == m_tag.data )");
     ORV_TRACE("SwfMuxPinInV::SwfMuxPinInV End");
 }
 
@@ -43,27 +41,16 @@ HRESULT SwfMuxPinInV::Receive(IMediaSample* pSample) {
         ORV_TRACE("SwfMuxPinInV::Receive if(m_nWholeFrameSize == 0)");
         return S_OK;
     }
-    try {
-        SwfMuxChunk tag;
-        switch (m_builder.Build(pData, size_t(length), &tag)) {
-        case SwfVideoTagBuilder::Result::Built:
-            m_pMux->PushVideoChunk(std::move(tag));
-            m_pMux->DeliverQueued(); // an unconnected output keeps the tag queued
-            return S_OK;
-        case SwfVideoTagBuilder::Result::OutOfMemory:
-            return E_OUTOFMEMORY;
-        default: // no buffer to read from: nothing to carry
-            return S_OK;
-        }
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    // Without a buffer to read from there is nothing to carry.
+    const MuxAdd added = m_pMux->AddVideo(pData, size_t(length), false);
+    if (added == MuxAdd::Queued) m_pMux->DeliverQueued(); // an unconnected output keeps the tag queued
+    return MuxAnswer(added, S_OK);
 }
 
 HRESULT SwfMuxPinInV::EndOfStream() {
     ORV_TRACE("SwfMuxPinInV::EndOfStream Beg");
     CBasePin::EndOfStream();
-    m_pMux->OutputPin()->OnVideoEnd();
+    m_pMux->Output().OnVideoEnd();
     ORV_TRACE("SwfMuxPinInV::EndOfStream End");
     return S_OK;
 }

@@ -2,7 +2,6 @@
 // VIDEOFRAME tag in the video queue, and a frame is delivered when one is ready. The pin copies
 // what it needs and keeps no reference to the sample.
 #pragma once
-#include "SWFMux/SwfVideoTag.h"
 #include "dshow/streams.h"
 
 class SwfMux;
@@ -21,5 +20,4 @@ class SwfMuxPinInV : public CBaseInputPin {
 
   private:
     SwfMux* m_pMux;
-    SwfVideoTagBuilder m_builder;
 };

@@ -5,15 +5,6 @@
 
 #include "SWFMux/SwfRecordHeader.h"
 
-SwfTagBuffer::SwfTagBuffer(uint32_t size) {
-    tag.data = static_cast<U8*>(std::malloc(size));
-    tag.memsize = tag.data ? size : 0;
-}
-
-SwfTagBuffer::~SwfTagBuffer() {
-    std::free(tag.data);
-}
-
 bool AppendToTag(TAG* tag, const uint8_t* bytes, size_t n) {
     // The tag library takes int lengths; longer runs go in pieces.
     while (n > 0) {

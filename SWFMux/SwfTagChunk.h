@@ -6,17 +6,8 @@
 #include <cstdint>
 
 #include "SWFMux/SwfMuxChunk.h"
+#include "SWFMux/SwfTagBuffer.h"
 #include "rfxswf/rfxswf.h"
-
-// A TAG that owns its buffer. The buffer is allocated once with the given size; when that fails
-// the tag starts with no buffer (and no recorded room), and the writers allocate it as they grow.
-struct SwfTagBuffer {
-    explicit SwfTagBuffer(uint32_t size);
-    ~SwfTagBuffer();
-    SwfTagBuffer(const SwfTagBuffer&) = delete;
-    SwfTagBuffer& operator=(const SwfTagBuffer&) = delete;
-    TAG tag{};
-};
 
 // Appends n bytes to the tag, growing its buffer; false when it cannot grow.
 bool AppendToTag(TAG* tag, const uint8_t* bytes, size_t n);

@@ -17,7 +17,7 @@ const size_t kTagSize = 524288;
 } // namespace
 
 H263Coder::H263Coder(int width, int height, int quality, int keyframe, int threads)
-    : m_quality(quality), m_keyframe(keyframe), m_width(width), m_height(height) {
+    : m_quality(quality), m_keyframe(keyframe), m_width(width), m_height(height), m_tagBuffer(kTagSize) {
     if (width < 1 || height < 1 || width > kMaxSize || height > kMaxSize)
         throw std::invalid_argument("H263Coder: frame size out of range");
     m_linex = h263_padded(width);
@@ -37,15 +37,10 @@ H263Coder::H263Coder(int width, int height, int quality, int keyframe, int threa
         m_unitsPerRow = (m_bbx + kUnit - 1) / kUnit;
         m_pool = std::make_unique<RowPool>(threads, m_unitsPerRow * m_bby);
     }
-    // Last, so that nothing after it can throw and leave it unfreed.
-    m_tag.data = static_cast<U8*>(std::malloc(kTagSize));
     if (!m_tag.data) throw std::bad_alloc();
-    m_tag.memsize = kTagSize;
 }
 
-H263Coder::~H263Coder() {
-    std::free(m_tag.data);
-}
+H263Coder::~H263Coder() = default;
 
 int H263Coder::GetQuantizer() const {
     return h263_quantizer(m_quality);

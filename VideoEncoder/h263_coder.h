@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "SWFMux/SwfTagBuffer.h"
 #include "VideoEncoder/h263_row_pool.h"
 #include "VideoEncoder/h263_types.h"
 #include "rfxswf/rfxswf.h"
@@ -93,7 +94,8 @@ class H263Coder {
     std::vector<unsigned char> m_frameCopy;
     std::vector<YUV> m_current, m_previous;
     std::vector<int> m_mvdx, m_mvdy;
-    TAG m_tag{};
+    SwfTagBuffer m_tagBuffer; // the picture's bits, allocated once
+    TAG& m_tag = m_tagBuffer.tag;
     dctquant_t m_quant;
     // Working records of the macroblock being coded.
     block_t m_fb;

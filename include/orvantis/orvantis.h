@@ -5,6 +5,10 @@
 // NULL). RenderPins adds the encoders, multiplexer and writer of the requested output to the
 // graph and connects them; the host then runs the graph to the end of its streams and ends the
 // object with Release. The record is read in place, when each call runs, and must outlive it.
+//
+// A host builds with C++17 or later against <windows.h>, <dshow.h> and <streams.h> as on Windows;
+// what differs there (LONG is 32 bits, so a long* does not convert to LONG*; wide strings are
+// 32-bit wchar_t) is listed in dshow/dshow.h.
 #pragma once
 #include <cstddef>
 

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
 #include "AudioEncoder/Mp3FrameHeader.h"
 
 namespace {
 
 struct HeaderCase {
+    const char* name;
     std::array<uint8_t, 4> bytes;
     bool valid;
     int version, kbps, rate, channels;
@@ -29,20 +31,21 @@ TEST_P(Mp3FrameHeaderCases, ReadsFieldsAndFrameLength) {
 
 INSTANTIATE_TEST_SUITE_P(
     Headers, Mp3FrameHeaderCases,
-    testing::Values(HeaderCase{{0xFF, 0xFB, 0x92, 0x64}, true, 1, 128, 44100, 2, 418}, // padded
-                    HeaderCase{{0xFF, 0xFB, 0x90, 0x64}, true, 1, 128, 44100, 2, 417},
-                    HeaderCase{{0xFF, 0xFB, 0xA0, 0x64}, true, 1, 160, 44100, 2, 522},
-                    HeaderCase{{0xFF, 0xFB, 0xE0, 0xC4}, true, 1, 320, 44100, 1, 1044},
-                    HeaderCase{{0xFF, 0xFB, 0x14, 0x44}, true, 1, 32, 48000, 2, 96},
-                    HeaderCase{{0xFF, 0xF3, 0x80, 0x44}, true, 2, 64, 22050, 2, 208},
-                    HeaderCase{{0xFF, 0xE3, 0x80, 0x44}, true, 25, 64, 11025, 2, 417},
-                    HeaderCase{{0xFF, 0xFD, 0x90, 0x64}, false, 0, 0, 0, 0, 0}, // Layer II
-                    HeaderCase{{0xFF, 0xEB, 0x90, 0x64}, false, 0, 0, 0, 0, 0}, // reserved version
-                    HeaderCase{{0xFF, 0xFB, 0x00, 0x64}, false, 0, 0, 0, 0, 0}, // free format
-                    HeaderCase{{0xFF, 0xFB, 0xF0, 0x64}, false, 0, 0, 0, 0, 0}, // bad bitrate
-                    HeaderCase{{0xFF, 0xFB, 0x9C, 0x64}, false, 0, 0, 0, 0, 0}, // reserved rate
-                    HeaderCase{{0xFE, 0xFB, 0x90, 0x64}, false, 0, 0, 0, 0, 0}, // no sync
-                    HeaderCase{{0x00, 0x00, 0x00, 0x00}, false, 0, 0, 0, 0, 0}));
+    testing::Values(HeaderCase{"Mpeg1At128kPadded", {0xFF, 0xFB, 0x92, 0x64}, true, 1, 128, 44100, 2, 418},
+                    HeaderCase{"Mpeg1At128k", {0xFF, 0xFB, 0x90, 0x64}, true, 1, 128, 44100, 2, 417},
+                    HeaderCase{"Mpeg1At160k", {0xFF, 0xFB, 0xA0, 0x64}, true, 1, 160, 44100, 2, 522},
+                    HeaderCase{"Mpeg1At320kMono", {0xFF, 0xFB, 0xE0, 0xC4}, true, 1, 320, 44100, 1, 1044},
+                    HeaderCase{"Mpeg1At32kAnd48000Hz", {0xFF, 0xFB, 0x14, 0x44}, true, 1, 32, 48000, 2, 96},
+                    HeaderCase{"Mpeg2At22050Hz", {0xFF, 0xF3, 0x80, 0x44}, true, 2, 64, 22050, 2, 208},
+                    HeaderCase{"Mpeg25At11025Hz", {0xFF, 0xE3, 0x80, 0x44}, true, 25, 64, 11025, 2, 417},
+                    HeaderCase{"LayerII", {0xFF, 0xFD, 0x90, 0x64}, false, 0, 0, 0, 0, 0},
+                    HeaderCase{"ReservedVersion", {0xFF, 0xEB, 0x90, 0x64}, false, 0, 0, 0, 0, 0},
+                    HeaderCase{"FreeFormat", {0xFF, 0xFB, 0x00, 0x64}, false, 0, 0, 0, 0, 0},
+                    HeaderCase{"BadBitrate", {0xFF, 0xFB, 0xF0, 0x64}, false, 0, 0, 0, 0, 0},
+                    HeaderCase{"ReservedRate", {0xFF, 0xFB, 0x9C, 0x64}, false, 0, 0, 0, 0, 0},
+                    HeaderCase{"NoSync", {0xFE, 0xFB, 0x90, 0x64}, false, 0, 0, 0, 0, 0},
+                    HeaderCase{"AllZero", {0x00, 0x00, 0x00, 0x00}, false, 0, 0, 0, 0, 0}),
+    [](const testing::TestParamInfo<HeaderCase>& info) { return std::string(info.param.name); });
 
 TEST(Mp3FrameHeader, ShortOrMissingInputIsNoHeader) {
     const uint8_t bytes[4] = {0xFF, 0xFB, 0x92, 0x64};

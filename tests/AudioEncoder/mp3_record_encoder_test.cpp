@@ -124,7 +124,11 @@ TEST_P(Mp3BitrateRule, FrameHeadersCarryTheRateOfTheRatio) {
 INSTANTIATE_TEST_SUITE_P(Ratios, Mp3BitrateRule,
                          testing::Values(RateCase{0, 128}, RateCase{8, 160}, RateCase{11, 128},
                                          RateCase{16, 80}, RateCase{1, 320}, RateCase{32, 40},
-                                         RateCase{83, 32}));
+                                         RateCase{83, 32}),
+                         [](const testing::TestParamInfo<RateCase>& info) {
+                             return "Ratio" + std::to_string(info.param.ratio) + "Gives" +
+                                    std::to_string(info.param.kbps) + "kbps";
+                         });
 
 // However small the output buffer, records come out whole, nothing is written past the buffer,
 // and the sequence of records is the same as with a large buffer.

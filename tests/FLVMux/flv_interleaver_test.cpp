@@ -24,12 +24,12 @@ std::vector<uint8_t> Picture(uint32_t i) {
 
 void AddPicture(FlvInterleaver& mux, uint32_t i, bool key = false) {
     const auto p = Picture(i);
-    ASSERT_TRUE(mux.AddVideo(p.data(), p.size(), key));
+    ASSERT_EQ(mux.AddVideo(p.data(), p.size(), key), MuxAdd::Queued);
 }
 
 void AddRecords(FlvInterleaver& mux, uint32_t first, uint32_t count) {
     const auto run = Records(first, count);
-    ASSERT_TRUE(mux.AddAudio(run.data(), run.size()));
+    ASSERT_EQ(mux.AddAudio(run.data(), run.size()), MuxAdd::Queued);
 }
 
 std::string Describe(const std::vector<Tag>& tags) {
@@ -86,18 +86,18 @@ TEST_P(FlvVideoTimes, RunningDoubleSum) {
     FlvInterleaver mux(false, c.fps);
     std::vector<uint32_t> times;
     for (size_t i = 0; i < c.times.size(); ++i) {
-        ASSERT_TRUE(mux.AddVideo(nullptr, 0, i == 0));
+        ASSERT_EQ(mux.AddVideo(nullptr, 0, i == 0), MuxAdd::Queued);
         for (const auto& t : ParseTags(Join(TakeSamples(mux))))
             times.push_back(t.time);
     }
     EXPECT_EQ(times, c.times);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, FlvVideoTimes,
-                         testing::Values(ClockCase{24, {0, 41, 83, 125, 166, 208, 249, 291}},
-                                         ClockCase{25, {0, 40, 80, 120}},
-                                         ClockCase{15, {0, 66, 133, 200, 266}},
-                                         ClockCase{30, {0, 33, 66, 100, 133}}));
+INSTANTIATE_TEST_SUITE_P(
+    Rates, FlvVideoTimes,
+    testing::Values(ClockCase{24, {0, 41, 83, 125, 166, 208, 249, 291}}, ClockCase{25, {0, 40, 80, 120}},
+                    ClockCase{15, {0, 66, 133, 200, 266}}, ClockCase{30, {0, 33, 66, 100, 133}}),
+    [](const testing::TestParamInfo<ClockCase>& info) { return std::to_string(info.param.fps) + "fps"; });
 
 TEST(FlvInterleaver, AudioTimesStepOneMp3Frame) {
     FlvInterleaver mux(true, 30);
@@ -170,7 +170,8 @@ TEST(FlvInterleaver, WithoutSoundEachPictureIsOneSampleAtOnce) {
         EXPECT_EQ(tags[0].codec, i == 0 ? 0x12 : 0x22);
     }
     const auto run = Records(0, 2);
-    EXPECT_FALSE(mux.AddAudio(run.data(), run.size())) << "no audio tags in a file without sound";
+    EXPECT_EQ(mux.AddAudio(run.data(), run.size()), MuxAdd::Refused)
+        << "no audio tags in a file without sound";
     EXPECT_FALSE(mux.EndAudio());
     EXPECT_TRUE(mux.EndVideo()) << "the end passes on as soon as the video ends";
     EXPECT_FALSE(mux.EndVideo());
@@ -180,11 +181,11 @@ TEST(FlvInterleaver, WithoutSoundEachPictureIsOneSampleAtOnce) {
 
 TEST(FlvInterleaver, EmptySamples) {
     FlvInterleaver mux(true, 30);
-    EXPECT_TRUE(mux.AddAudio(nullptr, 0));
+    EXPECT_EQ(mux.AddAudio(nullptr, 0), MuxAdd::Queued);
     const uint8_t none = 0;
-    EXPECT_TRUE(mux.AddAudio(&none, 0));
+    EXPECT_EQ(mux.AddAudio(&none, 0), MuxAdd::Queued);
     EXPECT_EQ(mux.QueuedPackets(), 0u) << "an empty audio sample makes nothing";
-    EXPECT_TRUE(mux.AddVideo(nullptr, 0, true));
+    EXPECT_EQ(mux.AddVideo(nullptr, 0, true), MuxAdd::Queued);
     EXPECT_EQ(mux.QueuedPackets(), 1u) << "an empty picture still makes a tag";
     mux.EndAudio();
     EXPECT_TRUE(mux.EndVideo());
@@ -206,7 +207,7 @@ TEST(FlvInterleaver, MalformedRunsAreReadOnlyUpToTheFault) {
         FlvInterleaver mux(true, 30);
         auto run = good;
         run.insert(run.end(), c.tail.begin(), c.tail.end());
-        EXPECT_FALSE(mux.AddAudio(run.data(), run.size())) << c.name;
+        EXPECT_EQ(mux.AddAudio(run.data(), run.size()), MuxAdd::Refused) << c.name;
         mux.EndVideo();
         mux.EndAudio();
         EXPECT_EQ(Describe(ParseTags(Join(TakeSamples(mux)))), "a0 a26 ") << c.name;
@@ -220,7 +221,7 @@ TEST(FlvInterleaver, EmptyRecordsCarryNoSound) {
     run.insert(run.end(), empty, empty + 4);
     const auto more = Records(1, 1);
     run.insert(run.end(), more.begin(), more.end());
-    EXPECT_TRUE(mux.AddAudio(run.data(), run.size()));
+    EXPECT_EQ(mux.AddAudio(run.data(), run.size()), MuxAdd::Queued);
     mux.EndVideo();
     mux.EndAudio();
     EXPECT_EQ(Describe(ParseTags(Join(TakeSamples(mux)))), "a0 a26 ");
@@ -229,7 +230,7 @@ TEST(FlvInterleaver, EmptyRecordsCarryNoSound) {
 TEST(FlvInterleaver, FrameRateMustBePositive) {
     for (int fps : {0, -25}) {
         FlvInterleaver mux(true, fps);
-        EXPECT_FALSE(mux.AddVideo(nullptr, 0, true));
+        EXPECT_EQ(mux.AddVideo(nullptr, 0, true), MuxAdd::Refused);
         EXPECT_EQ(mux.QueuedPackets(), 0u);
     }
 }
@@ -305,11 +306,11 @@ TEST(FlvInterleaver, AfterTheAudioEndsVideoGoesOutAtOnce) {
 TEST(FlvInterleaver, SamplesNeverOverrunTheirCapacity) {
     auto feed = [](FlvInterleaver& mux) {
         std::vector<uint8_t> big(5000, 0x5A);
-        EXPECT_TRUE(mux.AddVideo(big.data(), big.size(), true));
+        EXPECT_EQ(mux.AddVideo(big.data(), big.size(), true), MuxAdd::Queued);
         const auto run = Records(0, 60);
-        EXPECT_TRUE(mux.AddAudio(run.data(), run.size()));
+        EXPECT_EQ(mux.AddAudio(run.data(), run.size()), MuxAdd::Queued);
         std::vector<uint8_t> small(10, 0x33);
-        EXPECT_TRUE(mux.AddVideo(small.data(), small.size(), false));
+        EXPECT_EQ(mux.AddVideo(small.data(), small.size(), false), MuxAdd::Queued);
         mux.EndVideo();
         mux.EndAudio();
     };
@@ -351,12 +352,12 @@ TEST(FlvInterleaver, MemoryStaysFlatWhenBothInputsKeepPace) {
             const double vt = v < frames ? v * 1000.0 / 30 : 1e300;
             const double at = a < records ? a * kFlvMp3FrameMs + shift : 1e300;
             if (vt <= at) {
-                ASSERT_TRUE(mux.AddVideo(nullptr, 0, false));
+                ASSERT_EQ(mux.AddVideo(nullptr, 0, false), MuxAdd::Queued);
                 ++v;
             } else {
                 const uint32_t n = std::min(19u, records - a);
                 const auto run = Records(a, n);
-                ASSERT_TRUE(mux.AddAudio(run.data(), run.size()));
+                ASSERT_EQ(mux.AddAudio(run.data(), run.size()), MuxAdd::Queued);
                 a += n;
             }
             most = std::max(most, mux.QueuedPackets());

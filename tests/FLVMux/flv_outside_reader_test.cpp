@@ -74,7 +74,7 @@ Written WriteExport(const std::string& path, bool sound, double seconds) {
     };
     auto encodeAudio = [&] {
         while (size_t n = enc.ReadRecords(audioSample.data(), audioSample.size())) {
-            EXPECT_TRUE(mux.AddAudio(audioSample.data(), n));
+            EXPECT_EQ(mux.AddAudio(audioSample.data(), n), MuxAdd::Queued);
             deliver();
         }
     };
@@ -87,7 +87,7 @@ Written WriteExport(const std::string& path, bool sound, double seconds) {
         if (vt <= at) {
             const bool key = w.frames % 10 == 0;
             const auto picture = GreyPicture(int(w.frames), key);
-            EXPECT_TRUE(mux.AddVideo(picture.data(), picture.size(), key));
+            EXPECT_EQ(mux.AddVideo(picture.data(), picture.size(), key), MuxAdd::Queued);
             ++w.frames;
             deliver();
         } else {

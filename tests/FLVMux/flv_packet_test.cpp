@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "FLVMux/FlvPacket.h"
@@ -45,7 +46,14 @@ TEST_P(FlvTagBytes, HeadPayloadAndPreviousTagSize) {
 INSTANTIATE_TEST_SUITE_P(Tags, FlvTagBytes,
                          testing::Values(TagCase{kFlvTagVideo, 0x12, 0}, TagCase{kFlvTagVideo, 0x22, 1},
                                          TagCase{kFlvTagVideo, 0x12, 5000}, TagCase{kFlvTagAudio, 0x2F, 417},
-                                         TagCase{kFlvTagAudio, 0x2F, 1044}));
+                                         TagCase{kFlvTagAudio, 0x2F, 1044}),
+                         [](const testing::TestParamInfo<TagCase>& info) {
+                             const TagCase& c = info.param;
+                             const char* kind = c.type == kFlvTagAudio ? "Audio"
+                                                : c.codec == 0x12      ? "KeyFrame"
+                                                                       : "InterFrame";
+                             return std::string(kind) + "Of" + std::to_string(c.n) + "Bytes";
+                         });
 
 TEST(FlvPacket, CodecBytesAreFlvFields) {
     EXPECT_EQ(kFlvVideoKeyFrame, 0x12);     // key frame, Sorenson H.263

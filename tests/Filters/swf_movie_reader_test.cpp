@@ -11,10 +11,9 @@
 #include <vector>
 
 #include "Filters/SwfMovieFile.h"
-#include "SWFMux/SwfFrameAssembler.h"
-#include "SWFMux/SwfSoundStream.h"
+#include "SWFMux/SwfMuxLogic.h"
 #include "SWFMux/SwfTagChunk.h"
-#include "SWFMux/SwfVideoTag.h"
+#include "support/mux_drain.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 #include "support/zlib_inflate.h"
@@ -96,7 +95,7 @@ Bytes asRun(const std::vector<Bytes>& records, size_t from, size_t to) {
     return run;
 }
 
-// Plays the multiplexer and the writer: a frame after each arrival, every remaining frame at
+// The multiplexer's logic and the writer: a frame after each arrival, every remaining frame at
 // the end of the later stream.
 void writeMovie(const std::string& path, bool compress, bool sound, const std::vector<Bytes>& records) {
     SwfMovieFormat format;
@@ -109,60 +108,32 @@ void writeMovie(const std::string& path, bool compress, bool sound, const std::v
     SwfMovieFile file;
     ASSERT_EQ(file.Create(CStringW::FromUtf8(path), compress, format), S_OK);
 
-    SwfVideoTagBuilder video;
-    SwfSoundStream audio(kRate, kFps);
-    SwfFrameAssembler assembler(sound);
-    SwfMuxQueues queues;
-    Bytes buffer(2 * 1024 * 1024);
-    auto deliver = [&] {
-        size_t length = 0;
-        if (assembler.BuildFrame(queues, buffer.data(), buffer.size(), &length) !=
-            SwfFrameAssembler::FrameResult::Built)
-            return false;
-        file.WriteData(buffer.data(), length);
-        return true;
-    };
-    auto finish = [&] {
-        while (deliver()) {
-        }
+    SwfMuxLogic mux(sound, kRate, kFps);
+    auto deliver = [&](bool atEnd) {
+        for (const Bytes& sample : DrainSamples(mux, atEnd))
+            file.WriteData(sample.data(), sample.size());
     };
 
     const size_t perSample = 3; // records per audio sample
     size_t nextRecord = 0;
     for (int i = 0; i < kPictures; ++i) {
         Bytes pic = keyPicture(i, lumaOf(i));
-        SwfMuxChunk tag;
-        ASSERT_EQ(video.Build(pic.data(), pic.size(), &tag), SwfVideoTagBuilder::Result::Built);
-        queues.m_lstVideo.push_back(std::move(tag));
-        deliver();
+        ASSERT_EQ(mux.AddVideo(pic.data(), pic.size(), true), MuxAdd::Queued);
+        deliver(false);
         if (!sound) continue;
         Bytes run = asRun(records, nextRecord, nextRecord + perSample);
         nextRecord += perSample;
-        ASSERT_EQ(audio.AddRecords(run.data(), run.size()), SwfSoundStream::SplitResult::Ok);
-        SwfMuxChunk block;
-        bool any = false;
-        while (audio.BuildBlock(&block)) {
-            queues.m_lstAudio.push_back(std::move(block));
-            any = true;
-        }
-        if (any) deliver();
+        if (mux.AddAudio(run.data(), run.size()) == MuxAdd::Queued) deliver(false);
     }
-    if (assembler.OnVideoEnd()) finish();
+    if (mux.EndVideo()) deliver(true);
     if (sound) {
         while (nextRecord < records.size()) { // the rest of the sound comes after the pictures
             Bytes run = asRun(records, nextRecord, nextRecord + perSample);
             nextRecord += perSample;
-            audio.AddRecords(run.data(), run.size());
-            SwfMuxChunk block;
-            while (audio.BuildBlock(&block))
-                queues.m_lstAudio.push_back(std::move(block));
-            deliver();
+            if (mux.AddAudio(run.data(), run.size()) == MuxAdd::Queued) deliver(false);
         }
-        SwfMuxChunk block;
-        while (audio.BuildBlockAtEnd(&block))
-            queues.m_lstAudio.push_back(std::move(block));
-        if (assembler.OnAudioEnd()) finish();
-        EXPECT_EQ(audio.QueuedMp3Frames(), 0u);
+        if (mux.EndAudio()) deliver(true);
+        EXPECT_EQ(mux.Sound().QueuedMp3Frames(), 0u);
     }
     ASSERT_EQ(file.Close(), S_OK);
 }

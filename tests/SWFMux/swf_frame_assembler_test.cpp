@@ -3,12 +3,14 @@
 #include <vector>
 
 #include "SWFMux/SwfFrameAssembler.h"
+#include "SWFMux/SwfMuxLogic.h"
 #include "SWFMux/SwfVideoTag.h"
+#include "support/hex.h"
+#include "support/mux_drain.h"
 #include "support/swf_tags.h"
 
 namespace {
 using Frame = std::vector<uint8_t>;
-using FrameResult = SwfFrameAssembler::FrameResult;
 
 std::vector<uint8_t> place(size_t n) {
     SwfFrameAssembler assembler(false);
@@ -19,48 +21,39 @@ std::vector<uint8_t> place(size_t n) {
     return std::vector<uint8_t>(buffer, buffer + length);
 }
 
-// Plays the multiplexer's part: queues what the inputs build, delivers one frame after each
-// arrival, and at the end of stream every frame still to come, as the output pin does.
+// The multiplexer's logic with what its output pin would deliver after each arrival and at the
+// end of the stream; sound blocks are queued ready-made.
 struct Mux {
-    explicit Mux(bool audio) : assembler(audio) {}
+    explicit Mux(bool audio) : logic(audio, 44100, 10) {}
 
     void Picture(uint8_t fill, size_t n = 20) {
         std::vector<uint8_t> pic(n, fill);
-        SwfMuxChunk tag;
-        ASSERT_EQ(video.Build(pic.data(), pic.size(), &tag), SwfVideoTagBuilder::Result::Built);
-        queues.m_lstVideo.push_back(std::move(tag));
-        DeliverOne();
+        ASSERT_EQ(logic.AddVideo(pic.data(), pic.size(), false), MuxAdd::Queued);
+        Deliver(false);
     }
     void Block(uint8_t fill) { // one prepared sound block
         const uint8_t header[] = {0xC5, 0x04};
         const uint8_t body[] = {0x80, 0x04, 0x00, 0x00, fill};
-        queues.m_lstAudio.emplace_back(header, 2, body, 5);
-        DeliverOne();
+        logic.Queues().m_lstAudio.emplace_back(header, 2, body, 5);
+        Deliver(false);
     }
     void VideoEnd() {
-        if (assembler.OnVideoEnd()) Finish();
+        if (logic.EndVideo()) Finish();
     }
     void AudioEnd() {
-        if (assembler.OnAudioEnd()) Finish();
+        if (logic.EndAudio()) Finish();
     }
     void Finish() {
-        while (DeliverOne()) {
-        }
+        Deliver(true);
         ++endsOfStream;
         framesAtEnd.push_back(frames.size());
     }
-    bool DeliverOne() {
-        std::vector<uint8_t> buffer(2 * 1024 * 1024);
-        size_t length = 0;
-        FrameResult r = assembler.BuildFrame(queues, buffer.data(), buffer.size(), &length);
-        if (r != FrameResult::Built) return false;
-        frames.emplace_back(buffer.begin(), buffer.begin() + long(length));
-        return true;
+    void Deliver(bool atEnd) {
+        for (Frame& f : DrainSamples(logic, atEnd))
+            frames.push_back(std::move(f));
     }
 
-    SwfFrameAssembler assembler;
-    SwfVideoTagBuilder video;
-    SwfMuxQueues queues;
+    SwfMuxLogic logic;
     std::vector<Frame> frames;
     int endsOfStream = 0;
     std::vector<size_t> framesAtEnd;
@@ -85,12 +78,12 @@ const std::vector<uint16_t> kSoundOnly = {19, 1};
 } // namespace
 
 TEST(SwfFrameAssembler, PlaceObjectOfTheFirstSecondAnd65536thFrames) {
-    EXPECT_EQ(place(0), (std::vector<uint8_t>{0x85, 0x06, 0x02, 0x01, 0x00, 0x63, 0x00}));
-    EXPECT_EQ(place(1), (std::vector<uint8_t>{0x85, 0x06, 0x11, 0x01, 0x00, 0x01, 0x00}));
-    EXPECT_EQ(place(0x1234), (std::vector<uint8_t>{0x85, 0x06, 0x11, 0x01, 0x00, 0x34, 0x12}));
-    EXPECT_EQ(place(65535), (std::vector<uint8_t>{0x85, 0x06, 0x11, 0x01, 0x00, 0xFF, 0xFF}));
-    EXPECT_EQ(place(65536), (std::vector<uint8_t>{0x83, 0x06, 0x01, 0x01, 0x00})); // ratio 0 is left out
-    EXPECT_EQ(place(65537), (std::vector<uint8_t>{0x85, 0x06, 0x11, 0x01, 0x00, 0x01, 0x00}));
+    EXPECT_EQ(Hex(place(0)), Hex({0x85, 0x06, 0x02, 0x01, 0x00, 0x63, 0x00}));
+    EXPECT_EQ(Hex(place(1)), Hex({0x85, 0x06, 0x11, 0x01, 0x00, 0x01, 0x00}));
+    EXPECT_EQ(Hex(place(0x1234)), Hex({0x85, 0x06, 0x11, 0x01, 0x00, 0x34, 0x12}));
+    EXPECT_EQ(Hex(place(65535)), Hex({0x85, 0x06, 0x11, 0x01, 0x00, 0xFF, 0xFF}));
+    EXPECT_EQ(Hex(place(65536)), Hex({0x83, 0x06, 0x01, 0x01, 0x00})); // ratio 0 is left out
+    EXPECT_EQ(Hex(place(65537)), Hex({0x85, 0x06, 0x11, 0x01, 0x00, 0x01, 0x00}));
 }
 
 TEST(SwfFrameAssembler, VideoOnlyEveryPictureIsAFrameAtOnce) {
@@ -103,12 +96,12 @@ TEST(SwfFrameAssembler, VideoOnlyEveryPictureIsAFrameAtOnce) {
                                   0x58, 0x0F, 0x63, 0x00, 0x00, 0x00};
     first.insert(first.end(), 20, 0xA1);
     first.insert(first.end(), {0x40, 0x00});
-    EXPECT_EQ(mux.frames[0], first);
+    EXPECT_EQ(Hex(mux.frames[0]), Hex(first));
     std::vector<uint8_t> second = {0x85, 0x06, 0x11, 0x01, 0x00, 0x01, 0x00,
                                    0x58, 0x0F, 0x63, 0x00, 0x01, 0x00};
     second.insert(second.end(), 20, 0xA2);
     second.insert(second.end(), {0x40, 0x00});
-    EXPECT_EQ(mux.frames[1], second);
+    EXPECT_EQ(Hex(mux.frames[1]), Hex(second));
     mux.VideoEnd();
     EXPECT_EQ(mux.endsOfStream, 1);
     mux.VideoEnd(); // a repeated end changes nothing
@@ -188,29 +181,26 @@ TEST(SwfFrameAssembler, NoFrameWithoutBothTagsWhileBothRun) {
     uint8_t b[2] = {0x40, 0x00};
     queues.m_lstVideo.emplace_back(2, b);
     EXPECT_FALSE(assembler.HasFrame(queues));
-    uint8_t buffer[64];
-    size_t length = 99;
-    EXPECT_EQ(assembler.BuildFrame(queues, buffer, sizeof buffer, &length), FrameResult::NoFrame);
-    EXPECT_EQ(length, 0u);
+    EXPECT_EQ(assembler.TakeFrame(queues).Length(), 0u);
     EXPECT_EQ(queues.m_lstVideo.size(), 1u);
     EXPECT_EQ(assembler.FramesDelivered(), 0u);
 }
 
-TEST(SwfFrameAssembler, AFrameLargerThanTheBufferIsNotWrittenPastIt) {
+TEST(SwfFrameAssembler, AFrameLargerThanASampleIsSpreadWholeAndNothingWrittenPastIt) {
     Mux mux(false);
     std::vector<uint8_t> pic(100, 7);
-    SwfMuxChunk tag;
-    ASSERT_EQ(mux.video.Build(pic.data(), pic.size(), &tag), SwfVideoTagBuilder::Result::Built);
-    mux.queues.m_lstVideo.push_back(tag);
-    mux.queues.m_lstVideo.push_back(tag);
-    std::vector<uint8_t> buffer(200, 0xEE);
-    size_t length = 0;
-    // 7 + 110 + 2 bytes do not fit in 100.
-    EXPECT_EQ(mux.assembler.BuildFrame(mux.queues, buffer.data(), 100, &length), FrameResult::TooSmall);
-    EXPECT_EQ(length, 0u);
-    EXPECT_EQ(std::vector<uint8_t>(buffer.begin() + 100, buffer.end()), std::vector<uint8_t>(100, 0xEE));
-    EXPECT_EQ(mux.queues.m_lstVideo.size(), 1u); // dropped, as a refused frame is
-    EXPECT_EQ(mux.assembler.BuildFrame(mux.queues, buffer.data(), 119, &length), FrameResult::Built);
-    EXPECT_EQ(length, 119u);
-    EXPECT_EQ(tags(Frame(buffer.begin(), buffer.begin() + 119))[0].body[3], 1); // ratio still 1
+    ASSERT_EQ(mux.logic.AddVideo(pic.data(), pic.size(), false), MuxAdd::Queued);
+    ASSERT_EQ(mux.logic.AddVideo(pic.data(), pic.size(), false), MuxAdd::Queued);
+    // 7 + 110 + 2 bytes do not fit in 100: one frame per arrival, over two samples.
+    std::vector<Frame> samples = DrainSamples(mux.logic, false, 100);
+    ASSERT_EQ(samples.size(), 2u);
+    EXPECT_EQ(samples[0].size(), 100u);
+    Frame first = samples[0];
+    first.insert(first.end(), samples[1].begin(), samples[1].end());
+    ASSERT_EQ(first.size(), 119u);
+    EXPECT_EQ(codes(first), kVideoOnly);
+    samples = DrainSamples(mux.logic, false, 119);
+    ASSERT_EQ(samples.size(), 1u);
+    EXPECT_EQ(samples[0].size(), 119u);
+    EXPECT_EQ(tags(samples[0])[0].body[3], 1); // the second frame's ratio is 1
 }

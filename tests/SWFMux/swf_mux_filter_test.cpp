@@ -10,6 +10,7 @@
 #include "VideoEncoder/FlvH263MediaType.h"
 #include "support/capture_log.h"
 #include "support/handover_sink.h"
+#include "support/hex.h"
 #include "support/sample_feeder.h"
 #include "support/swf_tags.h"
 #include "support/test_filters.h"
@@ -328,8 +329,8 @@ TEST(SwfMuxFilter, VideoOnlyFramesGoDownstreamOnArrivalAndTheEndAtOnce) {
         return f;
     };
     std::vector<HandOverSink::Received> got = rig.sink->Samples();
-    EXPECT_EQ(got[0].data, frame({0x85, 0x06, 0x02, 0x01, 0x00, 0x63, 0x00}, 0));
-    EXPECT_EQ(got[1].data, frame({0x85, 0x06, 0x11, 0x01, 0x00, 0x01, 0x00}, 1));
+    EXPECT_EQ(Hex(got[0].data), Hex(frame({0x85, 0x06, 0x02, 0x01, 0x00, 0x63, 0x00}, 0)));
+    EXPECT_EQ(Hex(got[1].data), Hex(frame({0x85, 0x06, 0x11, 0x01, 0x00, 0x01, 0x00}, 1)));
     for (const auto& s : got)
         EXPECT_EQ(s.references, 1u) << "each sample comes with exactly the one reference handed over";
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
+#include "support/hresult_matchers.h"
 #include "support/test_filters.h"
 
 namespace {
@@ -47,6 +49,41 @@ struct Graph {
     CComPtr<IGraphBuilder> builder;
     CComQIPtr<IMediaControl> control;
     CComQIPtr<IMediaEventEx> events;
+};
+
+// A stream of n samples, the rest as TestStreamConfig leaves it; -1 for an endless one.
+TestStreamConfig Samples(int n) {
+    TestStreamConfig stream;
+    stream.sampleCount = n;
+    return stream;
+}
+
+// One source stream into a capturing renderer, through a transform when one is asked for.
+struct SourceToRenderer : Graph {
+    explicit SourceToRenderer(const TestStreamConfig& stream) {
+        source = TestSource::Create({stream}, &src);
+        renderer = CapturingRenderer::Create(AcceptAll(), &sink);
+        Add(src, L"Source");
+        Add(sink, L"Sink");
+        Join(src, 0, sink, 0);
+    }
+    SourceToRenderer(const TestStreamConfig& stream, std::function<HRESULT(int k)> decide) {
+        source = TestSource::Create({stream}, &src);
+        transform = TestTransform::Create(&xform, std::move(decide));
+        renderer = CapturingRenderer::Create(AcceptAll(), &sink);
+        Chain(src, xform, sink);
+    }
+    // Runs the graph and waits for its completion: the event code, or -1 when none came.
+    LONG RunToCompletion() {
+        EXPECT_THAT(control->Run(), IsHr(S_OK));
+        LONG code = -1;
+        EXPECT_THAT(events->WaitForCompletion(kWait, &code), IsHr(S_OK));
+        return code;
+    }
+    CComPtr<IBaseFilter> src, xform, sink;
+    TestSource* source = nullptr;
+    TestTransform* transform = nullptr;
+    CapturingRenderer* renderer = nullptr;
 };
 
 size_t count(const std::vector<LONG>& codes, LONG code) {
@@ -129,15 +166,10 @@ TEST(GraphRun, StopWhileSamplesFlowEndsCleanly) {
     // Single buffers everywhere, and a renderer that sits on its samples: the source and the
     // transform are both blocked on a buffer when the graph stops.
     for (bool hold : {false, true}) {
-        Graph g;
-        TestStreamConfig endless;
-        endless.sampleCount = -1;
-        CComPtr<IBaseFilter> src, xform, sink;
-        TestSource* source = TestSource::Create({endless}, &src);
-        TestTransform::Create(&xform);
-        CapturingRenderer* r = CapturingRenderer::Create(AcceptAll(), &sink);
+        SourceToRenderer g(Samples(-1), {});
+        TestSource* source = g.source;
+        CapturingRenderer* r = g.renderer;
         r->HoldSamples(hold);
-        g.Chain(src, xform, sink);
 
         for (int cycle = 0; cycle < 5; ++cycle) {
             size_t before = r->SampleCount();
@@ -156,19 +188,10 @@ TEST(GraphRun, StopWhileSamplesFlowEndsCleanly) {
 }
 
 TEST(GraphRun, TransformDroppingSamplesDeliversNothingAndRaisesQualityChangeOnce) {
-    Graph g;
-    TestStreamConfig six;
-    six.sampleCount = 6;
-    CComPtr<IBaseFilter> src, xform, sink;
-    TestSource* source = TestSource::Create({six}, &src);
-    TestTransform::Create(&xform, [](int k) { return k % 2 ? S_FALSE : S_OK; });
-    CapturingRenderer* r = CapturingRenderer::Create(AcceptAll(), &sink);
-    g.Chain(src, xform, sink);
-
-    ASSERT_EQ(g.control->Run(), S_OK);
-    LONG code = 0;
-    ASSERT_EQ(g.events->WaitForCompletion(kWait, &code), S_OK);
-    EXPECT_EQ(code, EC_COMPLETE);
+    SourceToRenderer g(Samples(6), [](int k) { return k % 2 ? S_FALSE : S_OK; });
+    TestSource* source = g.source;
+    CapturingRenderer* r = g.renderer;
+    EXPECT_EQ(g.RunToCompletion(), EC_COMPLETE);
     g.control->Stop();
 
     std::vector<CapturedSample> got = r->Samples();
@@ -184,20 +207,11 @@ TEST(GraphRun, TransformDroppingSamplesDeliversNothingAndRaisesQualityChangeOnce
 }
 
 TEST(GraphRun, TransformFailureGoesUpstreamStopsTheSenderAndAbortsTheGraph) {
-    Graph g;
-    TestStreamConfig endless;
-    endless.sampleCount = -1;
-    CComPtr<IBaseFilter> src, xform, sink;
-    TestSource* source = TestSource::Create({endless}, &src);
-    TestTransform::Create(&xform, [](int k) { return k == 2 ? E_FAIL : S_OK; });
-    CapturingRenderer* r = CapturingRenderer::Create(AcceptAll(), &sink);
-    g.Chain(src, xform, sink);
-
-    ASSERT_EQ(g.control->Run(), S_OK);
+    SourceToRenderer g(Samples(-1), [](int k) { return k == 2 ? E_FAIL : S_OK; });
+    TestSource* source = g.source;
+    CapturingRenderer* r = g.renderer;
     // Without an abort the graph would wait forever for an end of stream that never comes.
-    LONG code = 0;
-    ASSERT_EQ(g.events->WaitForCompletion(kWait, &code), S_OK);
-    EXPECT_EQ(code, EC_ERRORABORT);
+    EXPECT_EQ(g.RunToCompletion(), EC_ERRORABORT);
     g.control->Stop();
     EXPECT_EQ(source->Stream(0)->DeliverResults(), (std::vector<HRESULT>{S_OK, S_OK, E_FAIL}));
     EXPECT_EQ(source->Stream(0)->Filled(), 3);
@@ -205,21 +219,11 @@ TEST(GraphRun, TransformFailureGoesUpstreamStopsTheSenderAndAbortsTheGraph) {
 }
 
 TEST(GraphRun, SourceFailureEndsTheStreamAndAborts) {
-    Graph g;
-    TestStreamConfig failing;
-    failing.sampleCount = 3;
+    TestStreamConfig failing = Samples(3);
     failing.endResult = E_OUTOFMEMORY;
-    CComPtr<IBaseFilter> src, sink;
-    TestSource::Create({failing}, &src);
-    CapturingRenderer* r = CapturingRenderer::Create(AcceptAll(), &sink);
-    g.Add(src, L"Source");
-    g.Add(sink, L"Sink");
-    g.Join(src, 0, sink, 0);
-
-    ASSERT_EQ(g.control->Run(), S_OK);
-    LONG code = 0;
-    ASSERT_EQ(g.events->WaitForCompletion(kWait, &code), S_OK);
-    EXPECT_EQ(code, EC_ERRORABORT) << "the cut-short stream is no completed run";
+    SourceToRenderer g(failing);
+    CapturingRenderer* r = g.renderer;
+    EXPECT_EQ(g.RunToCompletion(), EC_ERRORABORT) << "the cut-short stream is no completed run";
     ASSERT_TRUE(r->WaitForEndOfStream(kWait));
     g.control->Stop();
     EXPECT_EQ(r->SampleCount(), 3u);
@@ -228,7 +232,7 @@ TEST(GraphRun, SourceFailureEndsTheStreamAndAborts) {
     LONG_PTR p1, p2;
     ASSERT_EQ(g.events->GetEvent(&ev, &p1, &p2, kWait), S_OK);
     EXPECT_EQ(ev, EC_ERRORABORT);
-    EXPECT_EQ(HRESULT(p1), E_OUTOFMEMORY);
+    EXPECT_THAT(HRESULT(p1), IsHr(E_OUTOFMEMORY));
     ASSERT_EQ(g.events->GetEvent(&ev, &p1, &p2, kWait), S_OK);
     EXPECT_EQ(ev, EC_COMPLETE);
 }
@@ -272,17 +276,12 @@ TEST(GraphRun, EndOfStreamReachesTheTransformOnlyWhileStreaming) {
 }
 
 TEST(GraphRun, SingleBufferThrottlesTheSenderUntilTheSampleIsReleased) {
-    Graph g;
-    TestStreamConfig endless;
-    endless.sampleCount = -1;
+    TestStreamConfig endless = Samples(-1);
     endless.bufferCount = 1;
-    CComPtr<IBaseFilter> src, sink;
-    TestSource* source = TestSource::Create({endless}, &src);
-    CapturingRenderer* r = CapturingRenderer::Create(AcceptAll(), &sink);
+    SourceToRenderer g(endless);
+    TestSource* source = g.source;
+    CapturingRenderer* r = g.renderer;
     r->HoldSamples(true);
-    g.Add(src, L"Source");
-    g.Add(sink, L"Sink");
-    g.Join(src, 0, sink, 0);
 
     ASSERT_EQ(g.control->Run(), S_OK);
     ASSERT_TRUE(r->WaitForSamples(1, kWait));
@@ -303,42 +302,20 @@ TEST(GraphRun, SingleBufferThrottlesTheSenderUntilTheSampleIsReleased) {
 }
 
 TEST(GraphRun, RendererCompletesWhenTheGraphRunsAfterAnEndOfStreamWhilePaused) {
-    Graph g;
-    TestStreamConfig none;
-    none.sampleCount = 0;
-    CComPtr<IBaseFilter> src, sink;
-    TestSource::Create({none}, &src);
-    CapturingRenderer* r = CapturingRenderer::Create(AcceptAll(), &sink);
-    g.Add(src, L"Source");
-    g.Add(sink, L"Sink");
-    g.Join(src, 0, sink, 0);
-
+    SourceToRenderer g(Samples(0));
+    CapturingRenderer* r = g.renderer;
     ASSERT_EQ(g.control->Pause(), S_OK);
     ASSERT_TRUE(r->WaitForEndOfStream(kWait));
     EXPECT_EQ(count(g.DrainEvents(), EC_COMPLETE), 0u);
-    ASSERT_EQ(g.control->Run(), S_OK);
-    LONG code = 0;
-    ASSERT_EQ(g.events->WaitForCompletion(kWait, &code), S_OK);
-    EXPECT_EQ(code, EC_COMPLETE);
+    EXPECT_EQ(g.RunToCompletion(), EC_COMPLETE);
     g.control->Stop();
 }
 
 TEST(GraphRun, RendererFailureAbortsOnce) {
-    Graph g;
-    TestStreamConfig five;
-    five.sampleCount = 5;
-    CComPtr<IBaseFilter> src, sink;
-    TestSource* source = TestSource::Create({five}, &src);
-    CapturingRenderer* r = CapturingRenderer::Create(AcceptAll(), &sink);
-    r->SetRenderResult(E_FAIL);
-    g.Add(src, L"Source");
-    g.Add(sink, L"Sink");
-    g.Join(src, 0, sink, 0);
-
-    ASSERT_EQ(g.control->Run(), S_OK);
-    LONG code = 0;
-    ASSERT_EQ(g.events->WaitForCompletion(kWait, &code), S_OK);
-    EXPECT_EQ(code, EC_ERRORABORT);
+    SourceToRenderer g(Samples(5));
+    TestSource* source = g.source;
+    g.renderer->SetRenderResult(E_FAIL);
+    EXPECT_EQ(g.RunToCompletion(), EC_ERRORABORT);
     g.control->Stop();
     EXPECT_EQ(count(g.DrainEvents(), EC_ERRORABORT), 1u);
     EXPECT_EQ(source->Stream(0)->DeliverResults(), std::vector<HRESULT>{E_FAIL});
@@ -350,15 +327,8 @@ namespace {
 
 TEST(GraphRun, PausedRendererHoldsItsFirstSampleUntilTheGraphRuns) {
     for (bool stopInstead : {false, true}) {
-        Graph g;
-        TestStreamConfig three;
-        three.sampleCount = 3;
-        CComPtr<IBaseFilter> src, sink;
-        TestSource::Create({three}, &src);
-        CapturingRenderer* r = CapturingRenderer::Create(AcceptAll(), &sink);
-        g.Add(src, L"Source");
-        g.Add(sink, L"Sink");
-        g.Join(src, 0, sink, 0);
+        SourceToRenderer g(Samples(3));
+        CapturingRenderer* r = g.renderer;
 
         ASSERT_EQ(g.control->Pause(), S_OK);
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
@@ -378,9 +348,7 @@ TEST(GraphRun, PausedRendererHoldsItsFirstSampleUntilTheGraphRuns) {
             EXPECT_FALSE(pending);
             continue;
         }
-        ASSERT_EQ(g.control->Run(), S_OK);
-        LONG code = 0;
-        ASSERT_EQ(g.events->WaitForCompletion(kWait, &code), S_OK);
+        g.RunToCompletion();
         EXPECT_EQ(r->SampleCount(), 3u);
         g.control->Stop();
     }

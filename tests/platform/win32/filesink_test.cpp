@@ -1,4 +1,5 @@
 // The writers' file sink: how it creates, writes all, keeps and hands out its first failure.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,6 +7,7 @@
 #include <string>
 
 #include "mfc/cstring.h"
+#include "support/hresult_matchers.h"
 #include "support/temp_folder.h"
 #include "win32/filesink.h"
 
@@ -24,8 +26,8 @@ TEST(FileSink, TruncateEmptiesAnExistingFile) {
     Put(path, "an older and longer content");
     FileSink sink;
     ASSERT_EQ(sink.Create(Wide(path), FileSink::Mode::Truncate), S_OK);
-    EXPECT_EQ(sink.Write("new", 3), S_OK);
-    EXPECT_EQ(sink.Close(), S_OK);
+    EXPECT_THAT(sink.Write("new", 3), IsHr(S_OK));
+    EXPECT_THAT(sink.Close(), IsHr(S_OK));
     EXPECT_EQ(ReadWholeFile(path), "new");
 }
 
@@ -34,11 +36,13 @@ TEST(FileSink, ExclusiveRefusesAFileOrLinkThatIsThere) {
     const std::string path = dir.file("there.bin");
     Put(path, "keep");
     FileSink sink;
-    EXPECT_EQ(sink.Create(Wide(path), FileSink::Mode::Exclusive), HRESULT_FROM_WIN32(ERROR_FILE_EXISTS));
+    EXPECT_THAT(sink.Create(Wide(path), FileSink::Mode::Exclusive),
+                IsHr(HRESULT_FROM_WIN32(ERROR_FILE_EXISTS)));
     EXPECT_FALSE(sink.IsOpen());
     const std::string link = dir.file("link.bin");
     std::filesystem::create_symlink(dir.file("nowhere.bin"), link);
-    EXPECT_EQ(sink.Create(Wide(link), FileSink::Mode::Exclusive), HRESULT_FROM_WIN32(ERROR_FILE_EXISTS));
+    EXPECT_THAT(sink.Create(Wide(link), FileSink::Mode::Exclusive),
+                IsHr(HRESULT_FROM_WIN32(ERROR_FILE_EXISTS)));
     EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere.bin")));
     EXPECT_EQ(ReadWholeFile(path), "keep");
 }
@@ -48,9 +52,9 @@ TEST(FileSink, MissingFolderAndEmptyNameAreNotFound) {
     FileSink sink;
     EXPECT_EQ(sink.Create(Wide(dir.file("no/such/folder.bin")), FileSink::Mode::Truncate),
               HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
-    EXPECT_EQ(sink.Create(L"", FileSink::Mode::Truncate), HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
-    EXPECT_EQ(sink.Write("x", 1), E_UNEXPECTED);
-    EXPECT_EQ(sink.Close(), S_FALSE);
+    EXPECT_THAT(sink.Create(L"", FileSink::Mode::Truncate), IsHr(HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)));
+    EXPECT_THAT(sink.Write("x", 1), IsHr(E_UNEXPECTED));
+    EXPECT_THAT(sink.Close(), IsHr(S_FALSE));
 }
 
 TEST(FileSink, WriteAtPatchesWithoutMovingTheEnd) {
@@ -61,7 +65,7 @@ TEST(FileSink, WriteAtPatchesWithoutMovingTheEnd) {
     ASSERT_EQ(sink.Write("abcdef", 6), S_OK);
     ASSERT_EQ(sink.WriteAt(1, "XY", 2), S_OK);
     ASSERT_EQ(sink.Write("g", 1), S_OK);
-    EXPECT_EQ(sink.Close(), S_OK);
+    EXPECT_THAT(sink.Close(), IsHr(S_OK));
     EXPECT_EQ(ReadWholeFile(path), "aXYdefg");
 }
 
@@ -69,23 +73,23 @@ TEST(FileSink, FirstFailureIsKeptAndHandedOutOnce) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     FileSink sink;
     ASSERT_EQ(sink.Create(L"/dev/full", FileSink::Mode::Truncate), S_OK);
-    EXPECT_EQ(sink.TakeNewFailure(), S_OK) << "nothing failed yet";
+    EXPECT_THAT(sink.TakeNewFailure(), IsHr(S_OK)) << "nothing failed yet";
     const HRESULT full = HRESULT_FROM_WIN32(ERROR_DISK_FULL);
-    EXPECT_EQ(sink.Write("abc", 3), full);
+    EXPECT_THAT(sink.Write("abc", 3), IsHr(full));
     sink.Fail(E_FAIL); // a later failure does not replace the first
-    EXPECT_EQ(sink.Write("d", 1), full);
-    EXPECT_EQ(sink.Write(nullptr, 0), full);
-    EXPECT_EQ(sink.TakeNewFailure(), full);
-    EXPECT_EQ(sink.TakeNewFailure(), S_OK) << "reported once";
-    EXPECT_EQ(sink.Failure(), full);
-    EXPECT_EQ(sink.Close(), full);
+    EXPECT_THAT(sink.Write("d", 1), IsHr(full));
+    EXPECT_THAT(sink.Write(nullptr, 0), IsHr(full));
+    EXPECT_THAT(sink.TakeNewFailure(), IsHr(full));
+    EXPECT_THAT(sink.TakeNewFailure(), IsHr(S_OK)) << "reported once";
+    EXPECT_THAT(sink.Failure(), IsHr(full));
+    EXPECT_THAT(sink.Close(), IsHr(full));
 }
 
 TEST(FileSink, NoBytesFromNowhere) {
     TempFolder dir;
     FileSink sink;
     ASSERT_EQ(sink.Create(Wide(dir.file("p.bin")), FileSink::Mode::Truncate), S_OK);
-    EXPECT_EQ(sink.Write(nullptr, 4), E_POINTER);
-    EXPECT_EQ(sink.Close(), S_OK);
+    EXPECT_THAT(sink.Write(nullptr, 4), IsHr(E_POINTER));
+    EXPECT_THAT(sink.Close(), IsHr(S_OK));
 }
 } // namespace

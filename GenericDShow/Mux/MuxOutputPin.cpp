@@ -1,19 +1,21 @@
-#include "FLVMux/FlvMuxPinOut.h"
+#include "GenericDShow/Mux/MuxOutputPin.h"
 
-#include "FLVMux/FlvMux.h"
 #include "GenericDShow/CommonUtils/EncoderOutput.h"
+#include "GenericDShow/Mux/MuxFilter.h"
 
-FlvMuxPinOut::FlvMuxPinOut(FlvMux* pMux, CCritSec* pLock, HRESULT* phr)
-    : CBaseOutputPin(L"FlvMuxPinOut", pMux, pLock, phr, L"stream out"), m_pMux(pMux) {}
+MuxOutputPin::MuxOutputPin(const wchar_t* objectName, MuxFilter* pMux)
+    : CBaseOutputPin(objectName, pMux, pMux->StreamLock(), nullptr, L"stream out"), m_pMux(pMux) {}
 
-FlvMuxPinOut::~FlvMuxPinOut() = default;
+MuxOutputPin::~MuxOutputPin() = default;
 
-HRESULT FlvMuxPinOut::CheckMediaType(const CMediaType* pmt) {
+HRESULT MuxOutputPin::CheckMediaType(const CMediaType* pmt) {
+    CAutoLock lock(m_pLock);
     if (!pmt) return E_POINTER;
     return *pmt->Type() == MEDIATYPE_Stream ? S_OK : E_INVALIDARG;
 }
 
-HRESULT FlvMuxPinOut::GetMediaType(int iPosition, CMediaType* pMediaType) {
+HRESULT MuxOutputPin::GetMediaType(int iPosition, CMediaType* pMediaType) {
+    CAutoLock lock(m_pLock);
     if (iPosition < 0) return E_INVALIDARG;
     if (iPosition > 0) return VFW_S_NO_MORE_ITEMS;
     if (!pMediaType) return E_POINTER;
@@ -23,15 +25,20 @@ HRESULT FlvMuxPinOut::GetMediaType(int iPosition, CMediaType* pMediaType) {
     return S_OK;
 }
 
-HRESULT FlvMuxPinOut::DecideBufferSize(IMemAllocator* pAllocator, ALLOCATOR_PROPERTIES* pRequest) {
+HRESULT MuxOutputPin::DecideBufferSize(IMemAllocator* pAllocator, ALLOCATOR_PROPERTIES* pRequest) {
     return Dsh::RequestSingleBuffer(pAllocator, pRequest, kBufferBytes);
 }
 
-HRESULT FlvMuxPinOut::DeliverPending() {
-    CAutoLock lock(m_pMux->StreamingLock());
+HRESULT MuxOutputPin::DeliverPending() {
+    return Deliver(false);
+}
+
+HRESULT MuxOutputPin::Deliver(bool atEnd) {
+    CAutoLock lock(m_pLock);
     if (!IsConnected() || !m_pInputPin) return VFW_E_NOT_CONNECTED;
-    FlvInterleaver& interleaver = m_pMux->Interleaver();
-    while (interleaver.SampleDue()) {
+    MuxLogic& logic = m_pMux->Logic();
+    logic.BeginDelivery(atEnd);
+    while (logic.SampleWaiting()) {
         IMediaSample* sample = nullptr;
         HRESULT hr = GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
         if (FAILED(hr)) return hr;
@@ -39,7 +46,7 @@ HRESULT FlvMuxPinOut::DeliverPending() {
         BYTE* data = nullptr;
         sample->GetPointer(&data);
         const LONG size = sample->GetSize();
-        const size_t n = data && size > 0 ? interleaver.FillSample(data, size_t(size)) : 0;
+        const size_t n = data && size > 0 && logic.SampleReady() ? logic.FillSample(data, size_t(size)) : 0;
         if (n == 0) {
             sample->Release(); // never handed over
             return E_UNEXPECTED;
@@ -51,21 +58,21 @@ HRESULT FlvMuxPinOut::DeliverPending() {
     return S_OK;
 }
 
-void FlvMuxPinOut::OnVideoEnd() {
-    CAutoLock lock(m_pMux->StreamingLock());
+void MuxOutputPin::OnVideoEnd() {
+    CAutoLock lock(m_pLock);
     if (!m_pMux->EndVideo()) return;
-    DeliverPending();
+    Deliver(true);
     DeliverEndOfStreamLocked();
 }
 
-void FlvMuxPinOut::OnAudioEnd() {
-    CAutoLock lock(m_pMux->StreamingLock());
+void MuxOutputPin::OnAudioEnd() {
+    CAutoLock lock(m_pLock);
     if (!m_pMux->EndAudio()) return;
-    DeliverPending();
+    Deliver(true);
     DeliverEndOfStreamLocked();
 }
 
-void FlvMuxPinOut::DeliverEndOfStreamLocked() {
-    CAutoLock lock(m_pMux->StreamingLock());
+void MuxOutputPin::DeliverEndOfStreamLocked() {
+    CAutoLock lock(m_pLock);
     DeliverEndOfStream();
 }
