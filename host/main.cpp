@@ -7,6 +7,7 @@
 #include <string>
 
 #include "HostSource.h"
+#include "dvd_conversion.h"
 #include "dshow/dshow.h"
 #include "dxerr/dxerr.h"
 #include "options.h"
@@ -154,6 +155,8 @@ int main(int argc, char** argv) {
     settings.m_bCompress = o.compress;
     settings.m_strVideoCodec = CStringW::FromUtf8(o.videoCodec);
     settings.m_strAudioCodec = CStringW::FromUtf8(o.audioCodec);
+    ConversionJob conversion(o.type, o.conversion);
+    if (!conversion.Prepare(&settings, &error)) return Fail(error);
 
     // The graph, with the host's source in it.
     CComPtr<IGraphBuilder> graph;
@@ -173,6 +176,7 @@ int main(int argc, char** argv) {
 
     LONG code = RunToEnd(graph, source, totalFrames, &error);
     if (!code) return Fail(error);
+    if (conversion.Active()) return conversion.Finish(&settings);
     std::fprintf(stderr, "orvantis-export: wrote %s\n", o.output.c_str());
     return 0;
 }

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "dvd_conversion.h"
+
 struct HostOptions {
     std::string type = "flv";
     std::string output;
@@ -22,6 +24,7 @@ struct HostOptions {
     bool compress = false;
     std::string videoCodec = "XviD MPEG-4 Codec"; // AVI: the installed compressors by name
     std::string audioCodec = "MPEG Layer-3";
+    ConversionOptions conversion; // MPEG and DVD: --tv, --video-bitrate, --audio-bitrate, --burn-to
     std::string logFile;
     bool help = false;
 };
