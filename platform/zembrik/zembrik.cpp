@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "mfc/cstring.h"
@@ -18,6 +19,11 @@ void Report(const std::string& why) { std::fprintf(stderr, "zembrik: %s\n", why.
 int IsoBuild(const wchar_t* mpegPath, const wchar_t* appFolder, const wchar_t* isoPath, DWORD) {
     if (!mpegPath || !*mpegPath || !isoPath || !*isoPath) return 0;
     const std::string mpeg = CStringW(mpegPath).ToUtf8(), iso = CStringW(isoPath).ToUtf8();
+    struct stat st {};
+    if (lstat(iso.c_str(), &st) == 0) {
+        Report("something is already at " + iso);
+        return 0;
+    }
     char resolved[PATH_MAX];
     if (!realpath(mpeg.c_str(), resolved)) {
         Report("no MPEG file at " + mpeg);
