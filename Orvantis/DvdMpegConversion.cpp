@@ -35,13 +35,23 @@ constexpr size_t kErrorTailBytes = 8192;
 
 } // namespace
 
-std::vector<CStringW> DvdMpegArguments(const CStringW& inputPath, const CStringW& outputPath, int videoBitrate,
-                                       int audioBitrate, int tvSystem) {
+std::vector<CStringW> DvdMpegArguments(const CStringW& inputPath, const CStringW& outputPath,
+                                       int videoBitrate, int audioBitrate, int tvSystem) {
     const wchar_t* tv = TvText(tvSystem);
     if (!tv) return {};
-    return {L"ffmpeg",        L"-y",   L"-i",  L"file:" + inputPath, L"-b",
-            Decimal(videoBitrate), L"-ab", Decimal(audioBitrate), L"-ar",   L"22050",
-            L"-target",       CStringW(tv) + L"dvd", L"file:" + outputPath};
+    return {L"ffmpeg",
+            L"-y",
+            L"-i",
+            L"file:" + inputPath,
+            L"-b",
+            Decimal(videoBitrate),
+            L"-ab",
+            Decimal(audioBitrate),
+            L"-ar",
+            L"22050",
+            L"-target",
+            CStringW(tv) + L"dvd",
+            L"file:" + outputPath};
 }
 
 CStringW DvdMpegCommandLine(const CStringW& inputPath, const CStringW& outputPath, int videoBitrate,
@@ -53,11 +63,13 @@ CStringW DvdMpegCommandLine(const CStringW& inputPath, const CStringW& outputPat
     return line;
 }
 
-int ConvertToDvdMpeg(const CStringW& inputPath, const CStringW& outputPath, int videoBitrate, int audioBitrate,
-                     int tvSystem) {
-    const std::vector<CStringW> args = DvdMpegArguments(inputPath, outputPath, videoBitrate, audioBitrate, tvSystem);
+int ConvertToDvdMpeg(const CStringW& inputPath, const CStringW& outputPath, int videoBitrate,
+                     int audioBitrate, int tvSystem) {
+    const std::vector<CStringW> args =
+        DvdMpegArguments(inputPath, outputPath, videoBitrate, audioBitrate, tvSystem);
     if (args.empty()) return kDvdMpegBadTvSystem;
-    ORV_TRACE(DvdMpegCommandLine(inputPath, outputPath, videoBitrate, audioBitrate, tvSystem).ToUtf8().c_str());
+    ORV_TRACE(
+        DvdMpegCommandLine(inputPath, outputPath, videoBitrate, audioBitrate, tvSystem).ToUtf8().c_str());
     const int result = RunProcess(args);
     if (result != kDvdMpegDone) return result;
     // A run that reports success but leaves no file has not converted anything.
@@ -91,19 +103,4 @@ int RunProcess(const std::vector<CStringW>& args) {
     for (const std::string& line : LastLines(errors.ReadTail(kErrorTailBytes), kErrorLines))
         ORV_ERROR((argv[0] + ": " + line).c_str());
     return kDvdMpegFailed;
-}
-
-std::vector<std::string> LastLines(const std::string& text, size_t count) {
-    std::vector<std::string> lines;
-    size_t end = text.size();
-    while (end > 0 && lines.size() < count) {
-        size_t start = text.find_last_of("\r\n", end - 1);
-        const size_t first = start == std::string::npos ? 0 : start + 1;
-        std::string line = text.substr(first, end - first);
-        const size_t last = line.find_last_not_of(" \t");
-        if (last != std::string::npos) lines.insert(lines.begin(), line.substr(0, last + 1));
-        if (start == std::string::npos) break;
-        end = start;
-    }
-    return lines;
 }

@@ -38,7 +38,7 @@ const char* DvdResultText(int r) {
     case 1:
         return "no usable temporary folder, or an unexpected failure";
     case 2:
-        return "no burner device (set --burn-to FILE for a disc image)";
+        return "no burner device (no optical drive, or --burn-to names no file that can be written)";
     case 3:
         return "the conversion did not start";
     case 4:
@@ -87,7 +87,8 @@ std::string ConversionOptionsError(const std::string& type, const std::string& o
                                    const ConversionOptions& options) {
     if (!options.burnTo.empty() && type != "dvd") return "--burn-to is for --type dvd";
     if (type == "dvd" && !output.empty())
-        return "--type dvd writes no -o file: give --burn-to FILE for a disc image, or neither to burn a disc";
+        return "--type dvd writes no -o file: give --burn-to FILE for a disc image, or neither to burn a "
+               "disc";
     return {};
 }
 
@@ -140,7 +141,8 @@ int ConversionJob::Finish(ExportSettings* settings) {
         }
         r = QV_CreateDVD(input, settings);
         if (r != 0) {
-            std::fprintf(stderr, "orvantis-export: the DVD job failed with code %d: %s\n", r, DvdResultText(r));
+            std::fprintf(stderr, "orvantis-export: the DVD job failed with code %d: %s\n", r,
+                         DvdResultText(r));
             return 1;
         }
         if (m_options.burnTo.empty())

@@ -10,10 +10,10 @@ struct ExportSettings;
 class PrivateTempFolder;
 
 struct ConversionOptions {
-    std::string tv = "pal";         // --tv pal|ntsc
-    int videoBitrate = 6000000;     // --video-bitrate, bits per second (ffmpeg's -b)
-    int audioBitrate = 192000;      // --audio-bitrate, bits per second (ffmpeg's -ab)
-    std::string burnTo;             // --burn-to FILE: the libburn pseudo-drive's file
+    std::string tv = "pal";     // --tv pal|ntsc
+    int videoBitrate = 6000000; // --video-bitrate, bits per second (ffmpeg's -b)
+    int audioBitrate = 192000;  // --audio-bitrate, bits per second (ffmpeg's -ab)
+    std::string burnTo;         // --burn-to FILE: the libburn pseudo-drive's file
 };
 
 // One of --tv, --video-bitrate, --audio-bitrate, --burn-to: 1 when name is one of them and its

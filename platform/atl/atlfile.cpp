@@ -11,7 +11,9 @@
 
 CAtlTemporaryFile::CAtlTemporaryFile() = default;
 
-CAtlTemporaryFile::~CAtlTemporaryFile() { Close(); }
+CAtlTemporaryFile::~CAtlTemporaryFile() {
+    Close();
+}
 
 HRESULT CAtlTemporaryFile::Create(LPCWSTR pszDir, const char* prefix) {
     Close();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +18,9 @@ namespace {
 
 const char kPseudoPrefix[] = "stdio:";
 
-void Report(const std::string& why) { std::fprintf(stderr, "quarrow: %s\n", why.c_str()); }
+void Report(const std::string& why) {
+    std::fprintf(stderr, "quarrow: %s\n", why.c_str());
+}
 
 // The pseudo-drive's address from ORVANTIS_BURNER; empty when the variable is not set. false
 // when it is set but names no file.
@@ -37,10 +40,13 @@ bool PseudoDriveAddress(std::string* address) {
 // One libburn session: the library from initialisation to shutdown, with one grabbed drive.
 class BurnSession {
   public:
-    BurnSession() {
+    // libburn is one library state per process, started and shut down by each session: one
+    // session at a time.
+    BurnSession() : m_lock(Mutex()) {
         m_ok = burn_initialize() != 0;
-        if (m_ok) burn_msgs_set_severities(const_cast<char*>("NEVER"), const_cast<char*>("SORRY"),
-                                            const_cast<char*>("quarrow: "));
+        if (m_ok)
+            burn_msgs_set_severities(const_cast<char*>("NEVER"), const_cast<char*>("SORRY"),
+                                     const_cast<char*>("quarrow: "));
     }
     ~BurnSession() {
         if (m_drive) burn_drive_release(m_drive, 0);
@@ -77,6 +83,11 @@ class BurnSession {
     burn_drive* Drive() const { return m_drive; }
 
   private:
+    static std::mutex& Mutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    std::lock_guard<std::mutex> m_lock;
     bool m_ok = false;
     burn_drive_info* m_infos = nullptr;
     burn_drive* m_drive = nullptr;

@@ -101,7 +101,9 @@ std::string FindProgramInSearchPath(const std::string& program, const std::strin
     return {};
 }
 
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept : m_pid(other.m_pid) { other.m_pid = -1; }
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept : m_pid(other.m_pid) {
+    other.m_pid = -1;
+}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     if (this != &other) {
@@ -112,7 +114,9 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     return *this;
 }
 
-ChildProcess::~ChildProcess() { Wait(); }
+ChildProcess::~ChildProcess() {
+    Wait();
+}
 
 bool ChildProcess::Start(const std::vector<std::string>& argv, const ChildProcessOptions& options) {
     Wait();
@@ -165,4 +169,19 @@ int RunChildProcess(const std::vector<std::string>& argv, const ChildProcessOpti
     ChildProcess child;
     if (!child.Start(argv, options)) return -1;
     return child.Wait();
+}
+
+std::vector<std::string> LastLines(const std::string& text, size_t count) {
+    std::vector<std::string> lines;
+    size_t end = text.size();
+    while (end > 0 && lines.size() < count) {
+        const size_t start = text.find_last_of("\r\n", end - 1);
+        const size_t first = start == std::string::npos ? 0 : start + 1;
+        const std::string line = text.substr(first, end - first);
+        const size_t last = line.find_last_not_of(" \t");
+        if (last != std::string::npos) lines.insert(lines.begin(), line.substr(0, last + 1));
+        if (start == std::string::npos) break;
+        end = start;
+    }
+    return lines;
 }

@@ -52,3 +52,7 @@ class ChildProcess {
 // Starts argv and waits for its end: its exit code as Wait() gives it, or -1 (errno set) when it
 // could not be started.
 int RunChildProcess(const std::vector<std::string>& argv, const ChildProcessOptions& options = {});
+
+// The last count non-empty lines of a program's output (lines end at '\n' or '\r', so the
+// progress lines a program rewrites in place count one by one), without trailing blanks.
+std::vector<std::string> LastLines(const std::string& text, size_t count);

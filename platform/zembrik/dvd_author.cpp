@@ -10,14 +10,8 @@
 namespace {
 
 // A path that no option parser can take for an option.
-std::string PlainPath(const std::string& path) { return !path.empty() && path[0] == '-' ? "./" + path : path; }
-
-// The last non-empty line of a tool's error output, for the reason of a failure.
-std::string LastLine(const std::string& text) {
-    size_t end = text.find_last_not_of("\r\n ");
-    if (end == std::string::npos) return {};
-    size_t start = text.find_last_of("\r\n", end);
-    return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+std::string PlainPath(const std::string& path) {
+    return !path.empty() && path[0] == '-' ? "./" + path : path;
 }
 
 bool RunDvdAuthor(const std::vector<std::string>& argv, const std::vector<std::string>& env,
@@ -35,8 +29,8 @@ bool RunDvdAuthor(const std::vector<std::string>& argv, const std::vector<std::s
     const int code = child.Wait();
     if (code == 0) return true;
     *why = "dvdauthor failed (exit code " + std::to_string(code) + ")";
-    const std::string last = LastLine(errors.ReadTail(4096));
-    if (!last.empty()) *why += ": " + last;
+    for (const std::string& last : LastLines(errors.ReadTail(4096), 1))
+        *why += ": " + last;
     return false;
 }
 
@@ -64,7 +58,8 @@ bool AuthorDvdVideo(const std::string& mpegPath, const std::string& outputFolder
                     const std::string& programFolder, std::string* why) {
     const std::string out = PlainPath(outputFolder);
     // The title: dvdauthor takes the TV system from the stream.
-    if (!RunDvdAuthor({"dvdauthor", "-o", out, "-t", PlainPath(mpegPath)}, {}, programFolder, why)) return false;
+    if (!RunDvdAuthor({"dvdauthor", "-o", out, "-t", PlainPath(mpegPath)}, {}, programFolder, why))
+        return false;
     // The table of contents needs the TV system named: the one the title set got.
     const std::string tv = TvSystemOfTitleSetIfo(outputFolder + "/VIDEO_TS/VTS_01_0.IFO");
     if (tv.empty()) {

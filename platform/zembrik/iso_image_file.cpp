@@ -21,8 +21,9 @@ bool InitialiseLibisofs() {
     std::call_once(once, [] {
         // bit 0: leave the process's locale alone.
         result = iso_init_with_flag(1);
-        if (result > 0) iso_set_msgs_severities(const_cast<char*>("NEVER"), const_cast<char*>("FAILURE"),
-                                                const_cast<char*>("zembrik: "));
+        if (result > 0)
+            iso_set_msgs_severities(const_cast<char*>("NEVER"), const_cast<char*>("FAILURE"),
+                                    const_cast<char*>("zembrik: "));
     });
     return result > 0;
 }
@@ -48,7 +49,9 @@ struct Source {
         src->free_data(src);
         std::free(src);
     }
-    int Read(unsigned char* buf, int size) { return src->read ? src->read(src, buf, size) : src->read_xt(src, buf, size); }
+    int Read(unsigned char* buf, int size) {
+        return src->read ? src->read(src, buf, size) : src->read_xt(src, buf, size);
+    }
 };
 
 // The created image file: removed unless the write is kept.
@@ -64,12 +67,14 @@ struct OutputFile {
 
 void SortDvdVideoFiles(IsoImage* image) {
     IsoNode* node = nullptr;
-    if (iso_tree_path_to_node(image, "/VIDEO_TS", &node) != 1 || iso_node_get_type(node) != LIBISO_DIR) return;
+    if (iso_tree_path_to_node(image, "/VIDEO_TS", &node) != 1 || iso_node_get_type(node) != LIBISO_DIR)
+        return;
     IsoDirIter* it = nullptr;
     if (iso_dir_get_children(reinterpret_cast<IsoDir*>(node), &it) < 0) return;
     IsoNode* child = nullptr;
     while (iso_dir_iter_next(it, &child) == 1)
-        if (iso_node_get_type(child) == LIBISO_FILE) iso_node_set_sort_weight(child, DvdVideoSortWeight(iso_node_get_name(child)));
+        if (iso_node_get_type(child) == LIBISO_FILE)
+            iso_node_set_sort_weight(child, DvdVideoSortWeight(iso_node_get_name(child)));
     iso_dir_iter_free(it);
 }
 
@@ -86,8 +91,8 @@ bool WriteAll(int fd, const unsigned char* data, size_t size) {
 
 } // namespace
 
-bool WriteIsoImageOfFolder(const std::string& folder, const std::string& volumeId, const std::string& imagePath,
-                           std::string* why) {
+bool WriteIsoImageOfFolder(const std::string& folder, const std::string& volumeId,
+                           const std::string& imagePath, std::string* why) {
     if (!InitialiseLibisofs()) {
         *why = "libisofs cannot start";
         return false;

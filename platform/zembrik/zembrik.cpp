@@ -13,7 +13,9 @@
 #include "zembrik/iso_image_file.h"
 
 namespace {
-void Report(const std::string& why) { std::fprintf(stderr, "zembrik: %s\n", why.c_str()); }
+void Report(const std::string& why) {
+    std::fprintf(stderr, "zembrik: %s\n", why.c_str());
+}
 } // namespace
 
 int IsoBuild(const wchar_t* mpegPath, const wchar_t* appFolder, const wchar_t* isoPath, DWORD) {

@@ -44,8 +44,9 @@ class FakeFfmpeg : public testing::Test {
     // Records its arguments, one a line, in args; writes its last argument's file (after
     // "file:") when told to.
     void Recording(bool writeOutput) {
-        WriteScript(m_bin.file("ffmpeg"), "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + m_bin.file("args") +
-                                              "'\n" + (writeOutput ? "for a; do out=$a; done; : > \"${out#file:}\"\n" : ""));
+        WriteScript(m_bin.file("ffmpeg"),
+                    "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + m_bin.file("args") + "'\n" +
+                        (writeOutput ? "for a; do out=$a; done; : > \"${out#file:}\"\n" : ""));
     }
     std::vector<std::string> RecordedArgs() const { return Lines(ReadWholeFile(m_bin.file("args"))); }
     bool Started() const { return !ReadWholeFile(m_bin.file("args")).empty(); }
@@ -58,8 +59,8 @@ class FakeFfmpeg : public testing::Test {
 
 TEST(DvdMpegArguments, ThePartsWordsInOrderWithFilePaths) {
     EXPECT_EQ(DvdMpegArguments(L"in.avi", L"-out.mpg", 6000000, 192000, 0),
-              (std::vector<CStringW>{L"ffmpeg", L"-y", L"-i", L"file:in.avi", L"-b", L"6000000", L"-ab", L"192000",
-                                     L"-ar", L"22050", L"-target", L"pal-dvd", L"file:-out.mpg"}));
+              (std::vector<CStringW>{L"ffmpeg", L"-y", L"-i", L"file:in.avi", L"-b", L"6000000", L"-ab",
+                                     L"192000", L"-ar", L"22050", L"-target", L"pal-dvd", L"file:-out.mpg"}));
     const auto ntsc = DvdMpegArguments(L"a b.avi", L"c:d.mpg", -5, 0, 1);
     ASSERT_EQ(ntsc.size(), 13u);
     EXPECT_EQ(ntsc[5], CStringW(L"-5"));
@@ -68,41 +69,27 @@ TEST(DvdMpegArguments, ThePartsWordsInOrderWithFilePaths) {
     EXPECT_EQ(ntsc[12], CStringW(L"file:c:d.mpg"));
     for (int tv : {2, -1, 100})
         EXPECT_TRUE(DvdMpegArguments(L"in.avi", L"out.mpg", 1, 1, tv).empty()) << tv;
-    EXPECT_EQ(DvdMpegCommandLine(L"C:\\in put.avi", L"out.mpg", 2000000, -1, 1),
-              CStringW(L"ffmpeg -y -i \"C:\\in put.avi\" -b 2000000 -ab -1 -ar 22050 -target ntsc-dvd \"out.mpg\""));
+    EXPECT_EQ(
+        DvdMpegCommandLine(L"C:\\in put.avi", L"out.mpg", 2000000, -1, 1),
+        CStringW(
+            L"ffmpeg -y -i \"C:\\in put.avi\" -b 2000000 -ab -1 -ar 22050 -target ntsc-dvd \"out.mpg\""));
 }
-
-struct LinesCase {
-    const char* name;
-    std::string text;
-    size_t count;
-    std::vector<std::string> lines;
-};
-class LastLinesOf : public testing::TestWithParam<LinesCase> {};
-TEST_P(LastLinesOf, ErrorOutput) { EXPECT_EQ(LastLines(GetParam().text, GetParam().count), GetParam().lines); }
-INSTANTIATE_TEST_SUITE_P(
-    Texts, LastLinesOf,
-    testing::Values(LinesCase{"empty", "", 3, {}}, LinesCase{"one_unterminated", "only", 3, {"only"}},
-                    LinesCase{"fewer_than_asked", "a\nb\n", 5, {"a", "b"}},
-                    LinesCase{"last_of_many", "1\n2\n3\n4\n", 2, {"3", "4"}},
-                    LinesCase{"progress_with_returns", "frame= 1\rframe= 2\rin.avi: No such file\n", 2,
-                              {"frame= 2", "in.avi: No such file"}},
-                    LinesCase{"blank_lines_skipped", "x\n\n  \r\n\ny  \n\n", 5, {"x", "y"}}),
-    [](const testing::TestParamInfo<LinesCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FakeFfmpeg, ASuccessfulRunThatWroteItsFileIsDone) {
     Recording(true);
     const std::string out = m_work.file("-out put.mpg");
     EXPECT_EQ(ConvertToDvdMpeg(L"in.avi", CStringW::FromUtf8(out), 3000000, 128000, 0), kDvdMpegDone);
-    EXPECT_EQ(RecordedArgs(), (std::vector<std::string>{"-y", "-i", "file:in.avi", "-b", "3000000", "-ab", "128000",
-                                                        "-ar", "22050", "-target", "pal-dvd", "file:" + out}));
+    EXPECT_EQ(RecordedArgs(),
+              (std::vector<std::string>{"-y", "-i", "file:in.avi", "-b", "3000000", "-ab", "128000", "-ar",
+                                        "22050", "-target", "pal-dvd", "file:" + out}));
     EXPECT_TRUE(m_tmp.Names().empty());
 }
 
 TEST_F(FakeFfmpeg, ASuccessfulRunThatWroteNothingIsAFailure) {
     Recording(false);
     ScopedCaptureLog capture;
-    EXPECT_EQ(ConvertToDvdMpeg(L"in.avi", CStringW::FromUtf8(m_work.file("out.mpg")), 1, 1, 1), kDvdMpegFailed);
+    EXPECT_EQ(ConvertToDvdMpeg(L"in.avi", CStringW::FromUtf8(m_work.file("out.mpg")), 1, 1, 1),
+              kDvdMpegFailed);
     EXPECT_TRUE(Started());
     ASSERT_EQ(ErrorTexts(capture.log).size(), 1u);
     EXPECT_NE(ErrorTexts(capture.log)[0].find("wrote no file"), std::string::npos);
@@ -164,6 +151,14 @@ TEST_F(FakeFfmpeg, QVCreateMpgResultsAndTraces) {
         EXPECT_EQ(ErrorEntries(capture.log).empty(), c.result == 0 || c.result == 2);
         EXPECT_TRUE(m_tmp.Names().empty());
     }
+}
+
+TEST_F(FakeFfmpeg, NoRecordIsRefusedWithNothingStarted) {
+    Recording(true);
+    ScopedCaptureLog capture;
+    EXPECT_EQ(QV_CreateMPG(L"in.avi", nullptr), kDvdMpegBadTvSystem);
+    EXPECT_FALSE(Started());
+    EXPECT_EQ(capture.log.entries().size(), 2u);
 }
 
 } // namespace

@@ -26,7 +26,8 @@ const std::string kHost = std::string(ORVANTIS_BUILD_DIR) + "/orvantis-export";
 // An intermediate file as the MPEG and DVD export objects write it: MPEG-4 video and MP3 sound in
 // an AVI, one second at 25 frames per second.
 void MakeIntermediate(const std::string& path) {
-    ProgramResult r = RunProgram({kHost, "--type", "avi", "-o", path, "--size", "176x144", "--duration", "1"});
+    ProgramResult r =
+        RunProgram({kHost, "--type", "avi", "-o", path, "--size", "176x144", "--duration", "1"});
     ASSERT_EQ(r.exitStatus, 0) << r.err;
 }
 
@@ -108,10 +109,12 @@ TEST_P(MpegConversion, WritesADvdMpegThatFfmpegDecodes) {
         EXPECT_TRUE(ErrorEntries(capture.log).empty());
     }
     ASSERT_EQ(result, 0);
-    auto video = Probe({"-select_streams", "v", "-show_entries", "stream=codec_name,width,height", "file:" + out});
+    auto video =
+        Probe({"-select_streams", "v", "-show_entries", "stream=codec_name,width,height", "file:" + out});
     EXPECT_EQ(video["codec_name"], "mpeg2video");
     EXPECT_EQ(video["width"] + "x" + video["height"], c.size);
-    auto audio = Probe({"-select_streams", "a", "-show_entries", "stream=codec_name,sample_rate", "file:" + out});
+    auto audio =
+        Probe({"-select_streams", "a", "-show_entries", "stream=codec_name,sample_rate", "file:" + out});
     EXPECT_EQ(audio["codec_name"], "ac3");
     EXPECT_EQ(audio["sample_rate"], "48000");
     ProgramResult decode = RunProgram({"ffmpeg", "-v", "error", "-i", "file:" + out, "-f", "null", "-"});
@@ -213,7 +216,8 @@ TEST_P(DvdJob, EndsWithItsCodeAndItsMessageBox) {
     // The disc: a DVD-Video folder whose title VOB ffprobe reads.
     ProgramResult list = RunProgram({"xorriso", "-indev", disc, "-ls", "/VIDEO_TS"});
     ASSERT_EQ(list.exitStatus, 0) << list.err;
-    for (const char* name : {"'VIDEO_TS.IFO'", "'VIDEO_TS.BUP'", "'VTS_01_0.IFO'", "'VTS_01_0.BUP'", "'VTS_01_1.VOB'"})
+    for (const char* name :
+         {"'VIDEO_TS.IFO'", "'VIDEO_TS.BUP'", "'VTS_01_0.IFO'", "'VTS_01_0.BUP'", "'VTS_01_1.VOB'"})
         EXPECT_NE(list.out.find(name), std::string::npos) << name << " in " << list.out;
     const std::string vob = m_work.file("title.vob");
     ProgramResult extract =
@@ -246,6 +250,25 @@ TEST_F(MpegDvdExports, DvdWithATemporaryFolderPathTooLongIsCodeOne) {
     ExpectTracesAround(capture.log, L"QV_CreateDVD");
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0].text, L"Error during create dvd.\nError code: 1");
+}
+
+TEST_F(MpegDvdExports, DvdWithoutARecordConvertsNothing) {
+    ScopedEnv burner("ORVANTIS_BURNER", "stdio:" + m_work.file("disc.iso"));
+    ScopedCaptureLog capture;
+    EXPECT_EQ(QV_CreateDVD(CStringW::FromUtf8(m_input), nullptr), 3);
+    ExpectTracesAround(capture.log, L"QV_CreateDVD");
+    EXPECT_EQ(capture.log.entries().size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(m_work.file("disc.iso")));
+}
+
+TEST(MpegDvdExportNames, TheSharedLibraryExportsBothByName) {
+    ProgramResult r = RunProgram({"nm", "-D", "--defined-only", ORVANTIS_LIBRARY_PATH});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    for (const char* name : {" T QV_CreateMPG\n", " T QV_CreateDVD\n", " T QV_CreateExportObject\n"})
+        EXPECT_NE(r.out.find(name), std::string::npos) << name;
+    // The conversion's own routines stay inside.
+    EXPECT_EQ(r.out.find("ConvertToDvdMpeg"), std::string::npos);
+    EXPECT_EQ(r.out.find("RunProcess"), std::string::npos);
 }
 
 } // namespace

@@ -15,7 +15,8 @@ namespace {
 const std::string kHost = std::string(ORVANTIS_BUILD_DIR) + "/orvantis-export";
 
 // Runs the host with TMPDIR (and PATH, when given) set for it alone.
-ProgramResult RunHost(std::vector<std::string> args, const std::string& tmpdir, const std::string& path = {}) {
+ProgramResult RunHost(std::vector<std::string> args, const std::string& tmpdir,
+                      const std::string& path = {}) {
     std::vector<std::string> argv = {"env", "-u", "ORVANTIS_BURNER", "TMPDIR=" + tmpdir};
     if (!path.empty()) argv.push_back("PATH=" + path);
     argv.push_back(kHost);
@@ -23,7 +24,9 @@ ProgramResult RunHost(std::vector<std::string> args, const std::string& tmpdir, 
     return RunProgram(argv);
 }
 
-bool Empty(const std::string& folder) { return std::filesystem::is_empty(folder); }
+bool Empty(const std::string& folder) {
+    return std::filesystem::is_empty(folder);
+}
 
 TEST(ExportDvdHost, MpegTypeWritesADvdMpegForEachTvSystem) {
     struct Case {
@@ -35,7 +38,8 @@ TEST(ExportDvdHost, MpegTypeWritesADvdMpegForEachTvSystem) {
         SCOPED_TRACE(c.tv);
         TempFolder dir, tmp;
         const std::string out = dir.file("my clip.mpg");
-        std::vector<std::string> args = {"--type", "mpeg", "-o", out, "--tv", c.tv, "--size", "176x144", "--duration", "1"};
+        std::vector<std::string> args = {"--type", "mpeg",   "-o",      out,          "--tv",
+                                         c.tv,     "--size", "176x144", "--duration", "1"};
         if (!c.withAudio) args.push_back("--no-audio");
         ProgramResult r = RunHost(args, tmp.path());
         ASSERT_EQ(r.exitStatus, 0) << r.err;
@@ -55,7 +59,8 @@ TEST(ExportDvdHost, MpegTypeWritesADvdMpegForEachTvSystem) {
 TEST(ExportDvdHost, DvdTypeBurnsADiscImageThroughThePseudoDrive) {
     TempFolder dir, tmp;
     const std::string disc = dir.file("disc.iso");
-    ProgramResult r = RunHost({"--type", "dvd", "--burn-to", disc, "--size", "176x144", "--duration", "1"}, tmp.path());
+    ProgramResult r =
+        RunHost({"--type", "dvd", "--burn-to", disc, "--size", "176x144", "--duration", "1"}, tmp.path());
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     ProgramResult list = RunProgram({"xorriso", "-indev", disc, "-ls", "/VIDEO_TS"});
     ASSERT_EQ(list.exitStatus, 0) << list.err;

@@ -25,8 +25,8 @@ TEST(ConversionOptions, DefaultsGiveAPalDvdAtDvdRates) {
     EXPECT_EQ(o->conversion.audioBitrate, 192000);
     EXPECT_EQ(o->conversion.burnTo, "");
 
-    o = Parse({"--type=dvd", "--tv", "ntsc", "--video-bitrate=4000000", "--audio-bitrate", "224000", "--burn-to",
-               "disc.iso"},
+    o = Parse({"--type=dvd", "--tv", "ntsc", "--video-bitrate=4000000", "--audio-bitrate", "224000",
+               "--burn-to", "disc.iso"},
               &error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->type, "dvd");

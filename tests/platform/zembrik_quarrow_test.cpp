@@ -23,13 +23,15 @@
 
 namespace {
 
-CStringW W(const std::string& s) { return CStringW::FromUtf8(s); }
+CStringW W(const std::string& s) {
+    return CStringW::FromUtf8(s);
+}
 
 // A short DVD MPEG made by ffmpeg from its test pattern and a tone.
 void MakeDvdMpeg(const std::string& path, const char* target) {
-    ProgramResult r = RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25",
-                                  "-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000", "-t", "1",
-                                  "-target", target, "file:" + path});
+    ProgramResult r = RunProgram(
+        {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-f", "lavfi",
+         "-i", "sine=frequency=1000:sample_rate=48000", "-t", "1", "-target", target, "file:" + path});
     ASSERT_EQ(r.exitStatus, 0) << r.err;
 }
 
@@ -41,7 +43,8 @@ TEST(DvdVideoOrder, ManagerThenEachTitleSetWithItsBackupLast) {
     for (size_t i = 1; i < inOrder.size(); ++i)
         EXPECT_GT(DvdVideoSortWeight(inOrder[i - 1]), DvdVideoSortWeight(inOrder[i])) << inOrder[i];
     EXPECT_GT(DvdVideoSortWeight("VTS_99_0.BUP"), 0);
-    for (const char* other : {"README.TXT", "VTS_00_0.IFO", "VTS_01_1.IFO", "VTS_AB_0.IFO", "video_ts.ifo", ""})
+    for (const char* other :
+         {"README.TXT", "VTS_00_0.IFO", "VTS_01_1.IFO", "VTS_AB_0.IFO", "video_ts.ifo", ""})
         EXPECT_EQ(DvdVideoSortWeight(other), 0) << other;
 }
 
@@ -94,8 +97,9 @@ TEST_P(IsoBuilder, AuthorsAVideoTsFolderInAnIsoImage) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"VIDEO_TS.BUP", "VIDEO_TS.IFO", "VTS_01_0.BUP", "VTS_01_0.IFO",
                                                "VTS_01_1.VOB"}));
-    std::sort(blocks.begin(), blocks.end(),
-              [](const auto& a, const auto& b) { return DvdVideoSortWeight(a.first) > DvdVideoSortWeight(b.first); });
+    std::sort(blocks.begin(), blocks.end(), [](const auto& a, const auto& b) {
+        return DvdVideoSortWeight(a.first) > DvdVideoSortWeight(b.first);
+    });
     for (size_t i = 1; i < blocks.size(); ++i)
         EXPECT_LT(blocks[i - 1].second, blocks[i].second) << blocks[i].first;
 }
@@ -145,7 +149,8 @@ TEST(IsoBuilder, DvdauthorIsLookedForInTheHostsFolderFirst) {
 TEST(Burner, NoDeviceWithoutADriveOrWithABadPseudoDrive) {
     if (std::filesystem::exists("/dev/sr0")) GTEST_SKIP() << "this machine has an optical drive";
     for (std::optional<std::string> burner :
-         {std::optional<std::string>(), std::optional<std::string>("stdio:"), std::optional<std::string>("/dev/sr0"),
+         {std::optional<std::string>(), std::optional<std::string>("stdio:"),
+          std::optional<std::string>("/dev/sr0"),
           std::optional<std::string>("stdio:/no/such/folder/disc.iso")}) {
         ScopedEnv env("ORVANTIS_BURNER", burner);
         DWORD info = 0x1234;
@@ -156,7 +161,8 @@ TEST(Burner, NoDeviceWithoutADriveOrWithABadPseudoDrive) {
 
 TEST(Burner, StdioPseudoDriveHoldsTheImageByteForByte) {
     TempFolder dir;
-    const std::string mpeg = dir.file("clip.mpg"), iso = dir.file("image.iso"), disc = dir.file("disc file.iso");
+    const std::string mpeg = dir.file("clip.mpg"), iso = dir.file("image.iso"),
+                      disc = dir.file("disc file.iso");
     MakeDvdMpeg(mpeg, "pal-dvd");
     ASSERT_NE(IsoBuild(W(mpeg), L"/nowhere/", W(iso), 0), 0);
     ScopedEnv env("ORVANTIS_BURNER", "stdio:" + disc);

@@ -22,7 +22,8 @@ ScopedEnv::~ScopedEnv() {
         unsetenv(m_name.c_str());
 }
 
-ScopedCurrentFolder::ScopedCurrentFolder(const std::string& path) : m_old(std::filesystem::current_path().string()) {
+ScopedCurrentFolder::ScopedCurrentFolder(const std::string& path)
+    : m_old(std::filesystem::current_path().string()) {
     std::filesystem::current_path(path);
 }
 

@@ -69,10 +69,9 @@ TEST(ChildProcess, ExitCodeAndSignalReachTheCaller) {
 
 TEST(ChildProcess, StandardDescriptorsAreNullUnlessGivenAndEnvironmentChangesApply) {
     TempFolder bin;
-    WriteScript(bin.file("probe"),
-                "read line && echo \"read:$line\" >&2\n"
-                "echo \"out\"\n"
-                "echo \"err:$ORVANTIS_PROBE:$HOME\" >&2\n");
+    WriteScript(bin.file("probe"), "read line && echo \"read:$line\" >&2\n"
+                                   "echo \"out\"\n"
+                                   "echo \"err:$ORVANTIS_PROBE:$HOME\" >&2\n");
     const std::string err = bin.file("err");
     const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ChildProcessOptions options;
@@ -92,9 +91,7 @@ TEST(ProgramSearch, FirstFolderThenAbsolutePathFoldersButNeverTheCurrentFolder) 
     WriteScript(second.file("tool"), "exit 0\n");
     WriteScript(here.file("tool"), "exit 0\n");
     WriteScript(here.file("only-here"), "exit 0\n");
-    {
-        std::ofstream(first.file("not-executable")) << "data";
-    }
+    { std::ofstream(first.file("not-executable")) << "data"; }
     ScopedCurrentFolder cwd(here.path());
     // Empty, "." and relative entries all mean the current folder: they are skipped.
     ScopedEnv path("PATH", ":.:relative:" + second.path() + "/");
@@ -122,5 +119,27 @@ TEST(ProgramSearch, HostExecutableFolderComesFirst) {
     EXPECT_EQ(FindProgramInSearchPath("ffmpeg"), "");
     EXPECT_EQ(RunChildProcess({"ffmpeg", "-version"}), -1);
 }
+
+struct LinesCase {
+    const char* name;
+    std::string text;
+    size_t count;
+    std::vector<std::string> lines;
+};
+class LastLinesOf : public testing::TestWithParam<LinesCase> {};
+TEST_P(LastLinesOf, ErrorOutput) {
+    EXPECT_EQ(LastLines(GetParam().text, GetParam().count), GetParam().lines);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LastLinesOf,
+    testing::Values(LinesCase{"empty", "", 3, {}}, LinesCase{"one_unterminated", "only", 3, {"only"}},
+                    LinesCase{"fewer_than_asked", "a\nb\n", 5, {"a", "b"}},
+                    LinesCase{"last_of_many", "1\n2\n3\n4\n", 2, {"3", "4"}},
+                    LinesCase{"progress_with_returns",
+                              "frame= 1\rframe= 2\rin.avi: No such file\n",
+                              2,
+                              {"frame= 2", "in.avi: No such file"}},
+                    LinesCase{"blank_lines_skipped", "x\n\n  \r\n\ny  \n\n", 5, {"x", "y"}}),
+    [](const testing::TestParamInfo<LinesCase>& info) { return std::string(info.param.name); });
 
 } // namespace
