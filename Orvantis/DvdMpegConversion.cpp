@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "GenericDShow/CommonUtils/SystemUtils.h"
 #include "Orvantis/LogHolder.h"
@@ -32,6 +33,13 @@ CStringW Decimal(int value) {
 // How many lines of a failed run's error output reach the log, and how far back they are read.
 constexpr size_t kErrorLines = 8;
 constexpr size_t kErrorTailBytes = 8192;
+
+bool SameFile(const CStringW& a, const CStringW& b) {
+    struct stat sa {
+    }, sb{};
+    return stat(a.ToUtf8().c_str(), &sa) == 0 && stat(b.ToUtf8().c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
 
 } // namespace
 
@@ -68,6 +76,11 @@ int ConvertToDvdMpeg(const CStringW& inputPath, const CStringW& outputPath, int 
     const std::vector<CStringW> args =
         DvdMpegArguments(inputPath, outputPath, videoBitrate, audioBitrate, tvSystem);
     if (args.empty()) return kDvdMpegBadTvSystem;
+    // ffmpeg would empty the input before reading it.
+    if (SameFile(inputPath, outputPath)) {
+        ORV_ERROR(("the output file is the input file " + inputPath.ToUtf8()).c_str());
+        return kDvdMpegSameFile;
+    }
     ORV_TRACE(
         DvdMpegCommandLine(inputPath, outputPath, videoBitrate, audioBitrate, tvSystem).ToUtf8().c_str());
     const int result = RunProcess(args);

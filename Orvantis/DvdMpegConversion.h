@@ -12,6 +12,7 @@ enum DvdMpegResult {
     kDvdMpegNotStarted = 1,  // ffmpeg's process could not be created (not found, not runnable)
     kDvdMpegBadTvSystem = 2, // the TV system is neither 0 (PAL) nor 1 (NTSC): nothing started
     kDvdMpegFailed = 3,      // ffmpeg ran but failed: a non-zero exit, a signal, or no output file
+    kDvdMpegSameFile = 4,    // the output path names the input file: refused, nothing started
 };
 
 // ffmpeg's arguments: "ffmpeg -y -i IN -b VB -ab AB -ar 22050 -target pal-dvd|ntsc-dvd OUT". The

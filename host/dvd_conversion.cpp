@@ -28,6 +28,8 @@ const char* MpegResultText(int r) {
         return "the TV system is not PAL or NTSC";
     case 3:
         return "ffmpeg failed";
+    case 4:
+        return "the output file is the input file";
     default:
         return "unknown result";
     }

@@ -144,6 +144,15 @@ TEST_F(MpegDvdExports, MpegOfAMissingInputIsAFailureWithFfmpegsReasonInTheLog) {
     EXPECT_TRUE(g_boxes.empty());
 }
 
+TEST_F(MpegDvdExports, MpegOverItsOwnInputIsRefused) {
+    // Another spelling of the input's path.
+    ExportSettings s = Settings(0, m_work.path() + "/./inter mediate.avi");
+    ScopedCaptureLog capture;
+    EXPECT_EQ(QV_CreateMPG(CStringW::FromUtf8(m_input), &s), 4);
+    ExpectTracesAround(capture.log, L"QV_CreateMPG");
+    EXPECT_EQ(ErrorEntries(capture.log).size(), 1u);
+}
+
 // The search path of a DVD job's tools.
 enum class Tools { Real, RecordingFfmpeg, None, FailingDvdauthor };
 
