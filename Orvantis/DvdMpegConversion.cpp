@@ -35,8 +35,8 @@ constexpr size_t kErrorLines = 8;
 constexpr size_t kErrorTailBytes = 8192;
 
 bool SameFile(const CStringW& a, const CStringW& b) {
-    struct stat sa {
-    }, sb{};
+    struct stat sa = {};
+    struct stat sb = {};
     return stat(a.ToUtf8().c_str(), &sa) == 0 && stat(b.ToUtf8().c_str(), &sb) == 0 &&
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
