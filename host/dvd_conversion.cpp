@@ -109,7 +109,7 @@ ConversionJob::~ConversionJob() = default;
 
 bool ConversionJob::Prepare(ExportSettings* settings, std::string* error) {
     if (!m_active) return true;
-    m_folder = std::make_unique<PrivateTempFolder>("orvantis-export");
+    m_folder = std::make_unique<PrivateTempFolder>("orvantis-intermediate");
     if (!m_folder->Created()) {
         *error = "cannot make a private folder in " + TempFolderPath() + " for the intermediate file";
         return false;
