@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "HostSource.h"
+#include "dvd_conversion.h"
 #include "dshow/dshow.h"
 #include "options.h"
 #include "orvantis/orvantis.h"
 #include "output_file.h"
-#include "private_temp_folder.h"
+#include "host_temp_folder.h"
 #include "run_graph.h"
 #include "signals.h"
 #include "velisk/velisk.h"
@@ -75,11 +76,12 @@ int main(int argc, char** argv) {
     std::vector<NamedFile> outputInputs = inputs;
     outputInputs.push_back({"log file", o.logFile});
     for (std::string clash :
-         {SameFileClash({"output", o.output}, outputInputs), SameFileClash({"log file", o.logFile}, inputs)})
+         {SameFileClash({"output", o.output}, outputInputs), SameFileClash({"log file", o.logFile}, inputs),
+          SameFileClash({"disc image", o.conversion.burnTo}, outputInputs)})
         if (!clash.empty()) return Fail(clash);
 
     StopSignals signals;
-    PrivateTempFolder tempFolder;
+    HostTempFolder tempFolder;
     if (!tempFolder.Create(&error)) return Fail(error);
     signals.OnSecond([&] { tempFolder.Remove(); });
     // Each clean-up is forgotten before what it touches goes away.
@@ -129,9 +131,9 @@ int main(int argc, char** argv) {
     }
 
     // The export goes to a temporary file beside the output, which replaces the output only
-    // when the export has succeeded.
+    // when the export has succeeded. A DVD job writes no output of its own (only its disc).
     OutputFile output(o.output);
-    if (!output.Create(&error)) return Fail(error);
+    if (!o.output.empty() && !output.Create(&error)) return Fail(error);
     // The output's temporary file goes last, just before the end: a writer still at work could
     // otherwise make it again while the temporary folder is emptied.
     signals.OnSecond([&] {
@@ -157,6 +159,9 @@ int main(int argc, char** argv) {
     settings.m_strVideoCodec = CStringW::FromUtf8(o.videoCodec);
     settings.m_strAudioCodec = CStringW::FromUtf8(o.audioCodec);
     settings.m_strWMVProfile = CStringW::FromUtf8(o.profile);
+    // MPEG and DVD: the graph writes an intermediate file, converted once the graph has run.
+    ConversionJob conversion(o.type, o.conversion);
+    if (!conversion.Prepare(&settings, &error)) return Fail(error);
 
     // The graph, with the host's source in it.
     CComPtr<IGraphBuilder> graph;
@@ -198,6 +203,15 @@ int main(int argc, char** argv) {
             return StopSignals::ExitStatus(outcome.signal);
         }
         return Fail("no frame was exported: '" + o.output + "' was not written");
+    }
+    if (conversion.Active()) {
+        if (outcome.signal) {
+            std::fprintf(stderr, "orvantis-export: stopped after %ld frames; nothing was converted\n",
+                         outcome.frames);
+            return StopSignals::ExitStatus(outcome.signal);
+        }
+        if (int status = conversion.Finish(&settings)) return status;
+        if (o.type == "dvd") return 0;
     }
     if (!output.Commit(&error)) return Fail(error);
     if (outcome.signal) {

@@ -48,8 +48,9 @@ std::string UsageText() {
          "  --compress             write a compressed SWF\n"
          "  --video-codec NAME     AVI video compressor (default \"XviD MPEG-4 Codec\")\n"
          "  --audio-codec NAME     AVI audio compressor (default \"MPEG Layer-3\")\n"
-         "  --profile NAME         WMV profile file (default wmv-any-size.prx: the frame size)\n"
-         "  --log FILE             append the library's log to FILE\n"
+         "  --profile NAME         WMV profile file (default wmv-any-size.prx: the frame size)\n";
+    o << ConversionUsageText();
+    o << "  --log FILE             append the library's log to FILE\n"
          "  --progress             show the status line even when standard error is no terminal\n"
          "  -h, --help             this text\n";
     return o.str();
@@ -155,12 +156,15 @@ std::optional<HostOptions> ParseOptions(int argc, char** argv, std::string* erro
         } else if (a == "--log") {
             if (!needs(&v)) return std::nullopt;
             o.logFile = v;
+        } else if (int r = ParseConversionOption(a, needs, &o.conversion, error)) {
+            if (r < 0) return std::nullopt;
         } else {
             return fail("unknown option '" + a + "'");
         }
     }
     if (o.help) return o;
-    if (o.output.empty()) return fail("no output file: give -o FILE");
+    if (o.output.empty() && o.type != "dvd") return fail("no output file: give -o FILE");
+    if (std::string why = ConversionOptionsError(o.type, o.output, o.conversion); !why.empty()) return fail(why);
     if (o.noAudio && !o.audioFile.empty()) return fail("--no-audio and --audio exclude each other");
     return o;
 }

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "dvd_conversion.h"
+
 struct HostOptions {
     std::string type = "flv";
     std::string output;
@@ -23,6 +25,7 @@ struct HostOptions {
     std::string videoCodec = "XviD MPEG-4 Codec"; // AVI: the installed compressors by name
     std::string audioCodec = "MPEG Layer-3";
     std::string profile = "wmv-any-size.prx"; // WMV: the profile file in the profile folder
+    ConversionOptions conversion; // MPEG and DVD: --tv, --video-bitrate, --audio-bitrate, --burn-to
     std::string logFile;
     bool progress = false; // the status line also when standard error is no terminal
     bool help = false;

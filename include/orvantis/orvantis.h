@@ -95,4 +95,21 @@ ORVANTIS_API COrvant* QV_CreateExportObject(ExportSettings* pspd);
 // Routes the library's log to the host's log object as well (an ILog of the host's, see
 // velisk/velisk.h); returns what the log answers, or E_FAIL when the library has no log.
 ORVANTIS_API LONG QV_AttachExternalLog(void* pExternalLog);
+
+// After the graph of an MPEG or DVD export has run: converts the intermediate file strInput with
+// ffmpeg (found in the host executable's folder, then PATH) to a DVD MPEG file for
+// pspd->m_nTVSystem (0 PAL, 1 NTSC) at m_nVideoBitrate and m_nAudioBitrate (ffmpeg's units).
+// Both block until the work is done and leave strInput alone.
+//
+// QV_CreateMPG writes pspd->m_strOutFileName and returns 0 when it was written, 1 when ffmpeg
+// cannot be started, 2 for a TV system other than 0 or 1 (nothing started), 3 when ffmpeg ran
+// but failed (its last error lines are in the log at level 2), 4 when the output file is the
+// input file (nothing started).
+ORVANTIS_API int QV_CreateMPG(CStringW strInput, ExportSettings* pspd);
+// QV_CreateDVD converts into a temporary file, builds a DVD-Video ISO image of it and burns the
+// image (the burner: see quarrow/quarrow.h, ORVANTIS_BURNER). 0 when the disc was burnt; else,
+// after a message box: 1 no usable temporary folder (or an unexpected failure), 2 no burner
+// device, 3 the conversion did not start, 4 ffmpeg failed or wrote nothing, 5 the image could
+// not be built, 6 the burn failed. Its temporary files are gone when it returns.
+ORVANTIS_API int QV_CreateDVD(CStringW strInput, ExportSettings* pspd);
 }

@@ -1,5 +1,5 @@
-// AVI files written by the sample host (types avi and mpeg, whose intermediate file is an AVI
-// too), judged by ffprobe and ffmpeg.
+// AVI files written by the sample host, judged by ffprobe and ffmpeg (the MPEG and DVD types,
+// whose intermediate file is an AVI, are judged by what they make: export_dvd_host_test).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,8 +21,6 @@ TEST(ExportAviHost, MpegFourVideoAndMp3SoundAtTheRequestedSize) {
         {"avi", true, {}},
         {"avi", false, {}},
         {"avi", true, {"--video-codec", "xvid mpeg-4 codec", "--audio-codec", "mpeg layer-3"}},
-        {"mpeg", true, {}},
-        {"dvd", false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << (c.withAudio ? " with sound" : " without sound"));

@@ -1,4 +1,4 @@
-#include "private_temp_folder.h"
+#include "host_temp_folder.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <vector>
 
-PrivateTempFolder::~PrivateTempFolder() {
+HostTempFolder::~HostTempFolder() {
     Remove();
 }
 
-bool PrivateTempFolder::Create(std::string* error) {
+bool HostTempFolder::Create(std::string* error) {
     const char* env = std::getenv("TMPDIR");
     std::string parent = env && *env ? env : "/tmp";
     while (parent.size() > 1 && parent.back() == '/')
@@ -28,7 +28,7 @@ bool PrivateTempFolder::Create(std::string* error) {
     return true;
 }
 
-void PrivateTempFolder::Remove() {
+void HostTempFolder::Remove() {
     std::lock_guard<std::mutex> g(m_lock);
     if (m_path.empty()) return;
     // A writer at work may add or remove a file meanwhile, which fails one pass; once the folder

@@ -5,12 +5,12 @@
 #include <mutex>
 #include <string>
 
-class PrivateTempFolder {
+class HostTempFolder {
   public:
-    PrivateTempFolder() = default;
-    ~PrivateTempFolder();
-    PrivateTempFolder(const PrivateTempFolder&) = delete;
-    PrivateTempFolder& operator=(const PrivateTempFolder&) = delete;
+    HostTempFolder() = default;
+    ~HostTempFolder();
+    HostTempFolder(const HostTempFolder&) = delete;
+    HostTempFolder& operator=(const HostTempFolder&) = delete;
 
     // Makes the folder (mode 0700) in $TMPDIR, else /tmp, and points TMPDIR at it; call before
     // any other thread starts. False with a message naming the temporary folder.
