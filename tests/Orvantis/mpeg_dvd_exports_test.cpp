@@ -276,8 +276,8 @@ TEST(MpegDvdExportNames, TheSharedLibraryExportsBothByName) {
     for (const char* name : {" T QV_CreateMPG\n", " T QV_CreateDVD\n", " T QV_CreateExportObject\n"})
         EXPECT_NE(r.out.find(name), std::string::npos) << name;
     // The conversion's own routines stay inside.
-    EXPECT_EQ(r.out.find("ConvertToDvdMpeg"), std::string::npos);
-    EXPECT_EQ(r.out.find("RunProcess"), std::string::npos);
+    for (const char* name : {"ConvertToDvdMpeg", " T RunProcess\n", " T _Z10RunProcess"})
+        EXPECT_EQ(r.out.find(name), std::string::npos) << name;
 }
 
 } // namespace

@@ -51,21 +51,24 @@ TEST_P(OutputIsAnInput, IsRefusedAndTheInputsStayWhole) {
     const std::vector<std::string> before = NamesIn(in.dir.path());
     std::vector<std::string> args = {"--type", c.type, "--video", in.video, "--audio", in.audio};
     std::string message;
+    // A DVD job writes no -o file: its output is the disc image.
+    const std::string o = c.type == "dvd" ? "--burn-to" : "-o";
+    const std::string role = c.type == "dvd" ? "the disc image '" : "the output '";
     if (c.name == "OutputIsTheAudio") {
-        args.insert(args.end(), {"-o", in.audio});
-        message = "the output '" + in.audio + "' is the audio input '" + in.audio + "' (the same file)";
+        args.insert(args.end(), {o, in.audio});
+        message = role + in.audio + "' is the audio input '" + in.audio + "' (the same file)";
     } else if (c.name == "OutputLinksToTheAudio") {
-        args.insert(args.end(), {"-o", in.dir.file("sound-link.wav")});
+        args.insert(args.end(), {o, in.dir.file("sound-link.wav")});
         message = "is the audio input '" + in.audio + "'";
     } else if (c.name == "OutputIsAHardLinkOfTheVideo") {
-        args.insert(args.end(), {"-o", in.dir.file("video-hard.y4m")});
+        args.insert(args.end(), {o, in.dir.file("video-hard.y4m")});
         message = "is the video input '" + in.video + "'";
     } else if (c.name == "LogIsTheVideo") {
-        args.insert(args.end(), {"-o", in.dir.file("out." + c.type), "--log", in.video});
+        args.insert(args.end(), {o, in.dir.file("out." + c.type), "--log", in.video});
         message = "the log file '" + in.video + "' is the video input";
     } else if (c.name == "OutputIsTheLog") {
         WriteBytes(in.dir.file("x.log"), "log so far\n");
-        args.insert(args.end(), {"-o", in.dir.file("x.log"), "--log", in.dir.file("x.log")});
+        args.insert(args.end(), {o, in.dir.file("x.log"), "--log", in.dir.file("x.log")});
         message = "is the log file";
     }
     const ProgramResult r = RunHost(args);

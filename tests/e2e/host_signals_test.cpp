@@ -40,7 +40,7 @@ long LastFrame(const std::string& err) {
 }
 
 // Waits until the host has exported at least frames frames.
-bool WaitForFrames(ChildProcess& host, long frames) {
+bool WaitForFrames(WatchedChild& host, long frames) {
     return host.WaitForError([frames](const std::string& err) { return LastFrame(err) >= frames; });
 }
 
@@ -64,7 +64,7 @@ TEST_P(StopSignal, TheWriterFinishesItsFileWithTheFramesSoFar) {
     std::vector<std::string> args = {HostPath(), "--type", c.type, "-o",         out,    "--size",
                                      "96x64",    "--fps",  "25",   "--duration", "3600", "--progress"};
     if (c.compress) args.push_back("--compress");
-    ChildProcess host(args);
+    WatchedChild host(args);
     ASSERT_TRUE(host.Started());
     ASSERT_TRUE(WaitForFrames(host, 50)) << host.Error();
     host.Signal(c.sig);
@@ -137,7 +137,7 @@ TEST(StopSignal, ASecondSignalEndsTheHostAtOnce) {
         const std::string out = dir.file("out.gif");
         WriteBytes(out, "the previous export");
         // A GIF has its animation to write once the frames are in: the second signal comes then.
-        ChildProcess host(
+        WatchedChild host(
             {HostPath(), "--type", "gif", "-o", out, "--size", "96x64", "--duration", "3600", "--progress"});
         ASSERT_TRUE(WaitForFrames(host, 300)) << host.Error();
         host.Signal(sig);

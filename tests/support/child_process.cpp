@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
+WatchedChild::WatchedChild(const std::vector<std::string>& argv) {
     if (argv.empty()) return;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
@@ -33,7 +33,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
     }
 }
 
-ChildProcess::~ChildProcess() {
+WatchedChild::~WatchedChild() {
     if (m_pid > 0) {
         kill(m_pid, SIGKILL);
         Wait();
@@ -41,7 +41,7 @@ ChildProcess::~ChildProcess() {
     if (m_errFd >= 0) close(m_errFd);
 }
 
-bool ChildProcess::WaitForError(const std::function<bool(const std::string&)>& done, int limitMs) {
+bool WatchedChild::WaitForError(const std::function<bool(const std::string&)>& done, int limitMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (!done(m_err)) {
         if (m_errFd < 0) return false;
@@ -62,11 +62,11 @@ bool ChildProcess::WaitForError(const std::function<bool(const std::string&)>& d
     return true;
 }
 
-void ChildProcess::Signal(int sig) {
+void WatchedChild::Signal(int sig) {
     if (m_pid > 0) kill(m_pid, sig);
 }
 
-int ChildProcess::Wait() {
+int WatchedChild::Wait() {
     WaitForError([](const std::string&) { return false; });
     if (m_pid <= 0) return -1;
     int status = 0;

@@ -6,13 +6,13 @@
 #include <sys/types.h>
 #include <vector>
 
-class ChildProcess {
+class WatchedChild {
   public:
     // argv[0] is looked up in PATH; standard input is empty, standard output is discarded.
-    explicit ChildProcess(const std::vector<std::string>& argv);
-    ~ChildProcess(); // kills the program if it still runs
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
+    explicit WatchedChild(const std::vector<std::string>& argv);
+    ~WatchedChild(); // kills the program if it still runs
+    WatchedChild(const WatchedChild&) = delete;
+    WatchedChild& operator=(const WatchedChild&) = delete;
 
     bool Started() const { return m_pid > 0; }
     // Reads standard error until done(what was read so far) holds or the program closes it;
