@@ -62,8 +62,8 @@ class AsfFileEncoder {
     // failure (which stays: the file is then no longer written).
     bool WriteVideo(int stream, const uint8_t* data, size_t bytes, int64_t start);
     // PCM of the stream's input format. The first call's start places the stream; the data after
-    // it follows without gaps. Data past `limit` (a time) is left out.
-    bool WriteAudio(int stream, const uint8_t* data, size_t bytes, int64_t start, int64_t limit = INT64_MAX);
+    // it follows without gaps.
+    bool WriteAudio(int stream, const uint8_t* data, size_t bytes, int64_t start);
     // The time the stream's written data reaches (the end of its last picture or PCM frame).
     int64_t Reached(int stream) const;
 

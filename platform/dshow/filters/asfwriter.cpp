@@ -1,5 +1,6 @@
 #include "dshow/filters/asfwriter.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <memory>
 #include <mutex>
@@ -128,9 +129,15 @@ class AsfWriterInput : public CBaseInputPin {
     int encoderStream = -1;
     bool ended = false;
     bool placed = false;
-    int64_t next = 0; // where the stream's next piece starts
+    int64_t next = 0; // video: where the stream's next picture starts
     int64_t frameDuration = 0;
+    // Sound: taken frames wait here until the video has passed them.
     int sampleRate = 1, blockAlign = 1;
+    int64_t base = 0;     // the stream's start
+    int64_t accepted = 0; // frames taken
+    int64_t flushed = 0;  // frames handed to the encoder
+    std::vector<uint8_t> pending;
+    int64_t TimeOf(int64_t frames) const { return base + frames * kUnitsPerSecond / sampleRate; }
 
   private:
     AsfWriter* m_writer;
@@ -267,30 +274,33 @@ class AsfWriter : public CBaseFilter, public IFileSinkFilter, public IConfigAsfW
                 pieceStart = SUCCEEDED(timed) ? start : in->next;
                 pieceStop = timed == S_OK && stop > start ? stop : pieceStart + in->frameDuration;
             } else {
-                if (!in->placed) in->next = SUCCEEDED(timed) ? std::max<int64_t>(0, start) : 0;
-                pieceStart = in->next;
-                pieceStop = pieceStart + int64_t(length / in->blockAlign) * kUnitsPerSecond / in->sampleRate;
+                // Sound runs on without gaps from where its first sample placed it.
+                if (!in->placed) in->base = SUCCEEDED(timed) ? std::max<int64_t>(0, start) : 0;
+                in->placed = true;
+                pieceStart = in->TimeOf(in->accepted);
+                pieceStop = in->TimeOf(in->accepted + length / in->blockAlign);
             }
         }
         // Outside every lock: the other stream must be able to catch up meanwhile.
         if (!m_pacer.WaitTurn(in->index, pieceStart, pieceStop)) return VFW_E_WRONG_STATE;
-        bool ok;
-        int64_t reached;
+        bool ok = true;
         {
             std::lock_guard<std::mutex> g(m_runLock);
             if (!m_encoder || in->encoderStream < 0) return VFW_E_WRONG_STATE;
             if (in->stream.video) {
                 ok = m_encoder->WriteVideo(in->encoderStream, data, size_t(length), pieceStart);
-                reached = std::max(pieceStop, m_encoder->Reached(in->encoderStream));
+                in->next = pieceStop;
             } else {
-                ok = m_encoder->WriteAudio(in->encoderStream, data, size_t(length), pieceStart,
-                                           m_pacer.AudioLimit());
-                in->placed = true;
-                reached = pieceStop;
+                in->pending.insert(in->pending.end(), data,
+                                   data + (length / in->blockAlign) * in->blockAlign);
+                in->accepted += length / in->blockAlign;
             }
-            in->next = pieceStop;
         }
-        m_pacer.Advance(in->index, reached);
+        m_pacer.Advance(in->index, pieceStop);
+        {
+            std::lock_guard<std::mutex> g(m_runLock);
+            if (m_encoder) ok = FlushSound(false) && ok;
+        }
         if (!ok) {
             Abort(E_FAIL);
             return E_FAIL;
@@ -305,11 +315,19 @@ class AsfWriter : public CBaseFilter, public IFileSinkFilter, public IConfigAsfW
             in->ended = true;
         }
         m_pacer.End(in->index);
+        bool all = true, ok = true;
         {
             std::lock_guard<std::mutex> g(m_runLock);
+            if (!m_encoder) return S_OK;
             for (auto& other : m_inputs)
-                if (other->encoderStream >= 0 && !other->ended) return S_OK;
+                if (other->encoderStream >= 0 && !other->ended) all = false;
+            ok = FlushSound(all);
         }
+        if (!ok) {
+            Abort(E_FAIL);
+            return S_OK;
+        }
+        if (!all) return S_OK;
         if (Complete())
             NotifyEvent(EC_COMPLETE, S_OK, 0);
         else
@@ -331,7 +349,8 @@ class AsfWriter : public CBaseFilter, public IFileSinkFilter, public IConfigAsfW
             in->encoderStream = -1;
             in->ended = !in->IsConnected();
             in->placed = false;
-            in->next = 0;
+            in->next = in->base = in->accepted = in->flushed = 0;
+            in->pending.clear();
             isVideo.push_back(in->stream.video);
             if (!in->IsConnected()) continue;
             const CMediaType& mt = in->CurrentMediaType();
@@ -365,11 +384,38 @@ class AsfWriter : public CBaseFilter, public IFileSinkFilter, public IConfigAsfW
         return S_OK;
     }
 
+    // Hands the encoder the sound the video has passed; with `last`, the rest of what the
+    // video covers, and the sound beyond the end of the video is dropped. Under the run lock.
+    bool FlushSound(bool last) {
+        const int64_t limit = m_pacer.SoundLimit();
+        bool ok = true;
+        for (auto& in : m_inputs) {
+            if (in->stream.video || in->encoderStream < 0) continue;
+            int64_t target = in->accepted;
+            if (limit != INT64_MAX && limit < in->TimeOf(in->accepted))
+                target = std::clamp<int64_t>((limit - in->base) * in->sampleRate / kUnitsPerSecond,
+                                             in->flushed, in->accepted);
+            const size_t bytes = size_t(target - in->flushed) * size_t(in->blockAlign);
+            if (bytes) {
+                ok = m_encoder->WriteAudio(in->encoderStream, in->pending.data(), bytes, in->base) && ok;
+                in->pending.erase(in->pending.begin(), in->pending.begin() + std::ptrdiff_t(bytes));
+                in->flushed = target;
+            }
+            const bool videoOver = limit != INT64_MAX && m_pacer.SoundLimitIsFinal();
+            if (last || videoOver) {
+                in->pending.clear();
+                in->flushed = in->accepted;
+            }
+        }
+        return ok;
+    }
+
     // Completes and closes the file of the run; false when it could not be completed.
     bool Complete() {
         std::unique_ptr<AsfFileEncoder> encoder;
         {
             std::lock_guard<std::mutex> g(m_runLock);
+            if (m_encoder) FlushSound(true);
             encoder.swap(m_encoder);
         }
         if (!encoder) return true;
