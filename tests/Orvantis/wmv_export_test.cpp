@@ -240,6 +240,9 @@ TEST(WmvExport, AFailingLaterStepReturnsItsResult) {
         EXPECT_EQ(errors[0].text.rfind(std::wstring(c.text) + L"\r\n", 0), 0u)
             << CStringW(errors[0].text.c_str()).ToUtf8();
         EXPECT_EQ(Traces(capture.log).back(), L"RenderPins catch");
+        if (c.hr == NS_E_VIDEO_CODEC_NOT_INSTALLED) {
+            EXPECT_NE(errors[0].text.find(L"'NS_E_VIDEO_CODEC_NOT_INSTALLED'"), std::wstring::npos);
+        }
     }
 }
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -82,9 +81,9 @@ TEST(ExportWmvHost, PictureCloseToItsSourceAtThe640x480Profile) {
         RunProgram({"ffmpeg", "-i", out, "-i", source, "-lavfi",
                     "[0:v]setpts=PTS-STARTPTS[a];[1:v]setpts=PTS-STARTPTS[b];[a][b]psnr", "-f", "null", "-"});
     ASSERT_EQ(psnr.exitStatus, 0) << psnr.err;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(psnr.err, m, std::regex("PSNR .* average:([0-9.]+)"))) << psnr.err;
-    EXPECT_GE(std::stod(m[1]), 30.0);
+    const size_t at = psnr.err.find("average:");
+    ASSERT_NE(at, std::string::npos) << psnr.err;
+    EXPECT_GE(std::stod(psnr.err.substr(at + 8)), 30.0);
 }
 
 TEST(ExportWmvHost, AProfileThatIsNowhereFailsTheExport) {
