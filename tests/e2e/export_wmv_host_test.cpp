@@ -95,4 +95,14 @@ TEST(ExportWmvHost, AProfileThatIsNowhereFailsTheExport) {
     EXPECT_NE(r.err.find("E_UNEXPECTED"), std::string::npos) << r.err;
 }
 
+TEST(ExportWmvHost, AFileThatCannotBeCreatedFailsTheExport) {
+    HostFolders folders;
+    TempFolder dir;
+    ProgramResult r =
+        RunProgram({kHost, "--type", "wmv", "-o", dir.file("no-such-folder/x.wmv"), "--duration", "1"});
+    EXPECT_NE(r.exitStatus, 0);
+    EXPECT_NE(r.err.find("the graph does not run"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("0x80070003"), std::string::npos) << r.err; // the path was not found
+}
+
 } // namespace

@@ -203,6 +203,7 @@ bool AsfFileEncoder::Open(const std::string& path, std::string* error) {
     if (!error) error = &scratch;
     m_out = std::make_unique<Output>();
     m_failed = false;
+    m_openErrno = 0;
     if (avformat_alloc_output_context2(&m_out->ctx, nullptr, "asf", path.c_str()) < 0 || !m_out->ctx) {
         *error = "libavformat has no asf muxer";
         m_out.reset();
@@ -271,6 +272,7 @@ bool AsfFileEncoder::Open(const std::string& path, std::string* error) {
         char text[AV_ERROR_MAX_STRING_SIZE] = {};
         av_strerror(err, text, sizeof text);
         *error = "cannot create " + path + ": " + text;
+        m_openErrno = AVUNERROR(err);
         m_out.reset();
         return false;
     }

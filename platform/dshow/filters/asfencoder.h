@@ -56,6 +56,8 @@ class AsfFileEncoder {
 
     // Creates the file (replacing one of that name), opens the encoders and writes the header.
     bool Open(const std::string& path, std::string* error);
+    // The errno of a file that could not be created by Open, else 0.
+    int OpenErrno() const { return m_openErrno; }
     bool IsOpen() const;
 
     // One picture of the stream's input format starting at `start`; false on a coding or write
@@ -78,4 +80,5 @@ class AsfFileEncoder {
     std::vector<std::unique_ptr<Stream>> m_streams;
     std::unique_ptr<Output> m_out;
     bool m_failed = false;
+    int m_openErrno = 0;
 };

@@ -18,6 +18,7 @@
 #include "dshow/mediatype.h"
 #include "dshow/uuids.h"
 #include "mfc/cstring.h"
+#include "win32/files.h"
 #include "wmf/wmprofiledata.h"
 #include "wmf/wmsdk.h"
 
@@ -374,7 +375,8 @@ class AsfWriter : public CBaseFilter, public IFileSinkFilter, public IConfigAsfW
         }
         if (!any) return VFW_E_NOT_CONNECTED;
         std::string error;
-        if (!encoder->Open(CStringW(m_fileName.c_str()).ToUtf8(), &error)) return E_FAIL;
+        if (!encoder->Open(CStringW(m_fileName.c_str()).ToUtf8(), &error))
+            return encoder->OpenErrno() ? HresultFromErrno(encoder->OpenErrno()) : E_FAIL;
         std::lock_guard<std::mutex> g(m_runLock);
         m_encoder = std::move(encoder);
         m_aborted = false;
