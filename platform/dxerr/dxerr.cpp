@@ -1,6 +1,8 @@
 // The symbolic name of an HRESULT, as the DirectX error-string function gives it.
 #include "dxerr/dxerr.h"
 
+#include "wmf/wmsdk.h"
+
 namespace {
 struct Entry {
     HRESULT hr;
@@ -54,6 +56,8 @@ const Entry kNames[] = {
     ENTRY(VFW_E_NO_SINK),
     ENTRY(VFW_E_NO_INTERFACE),
     ENTRY(VFW_E_NOT_FOUND),
+    ENTRY(NS_E_AUDIO_CODEC_NOT_INSTALLED),
+    ENTRY(NS_E_VIDEO_CODEC_NOT_INSTALLED),
     ENTRY(VFW_E_CANNOT_CONNECT),
     ENTRY(VFW_E_CANNOT_RENDER),
     ENTRY(VFW_E_CHANGING_FORMAT),

@@ -198,4 +198,30 @@ TEST_F(WaitEndOfStream, TheEventLivesAsLongAsAFilterHoldsIt) {
     EXPECT_FALSE(IsSet(raw->EventHandle()));
 }
 
+// Each graph has its own event, named after the fixed name: a filter takes its graph's event
+// when it joins and the fixed name's again when it leaves.
+TEST_F(WaitEndOfStream, EachGraphHasAnEventOfItsOwn) {
+    TestGraph first, second;
+    WaitEndOfStreamFilter *a = nullptr, *b = nullptr;
+    CComPtr<IBaseFilter> fa = MakeWaitFilter(&a), fb = MakeWaitFilter(&b);
+    ASSERT_EQ(first.Add(fa, L"WaitEndOfStream Filter"), S_OK);
+    ASSERT_EQ(second.Add(fb, L"WaitEndOfStream Filter"), S_OK);
+    const std::wstring name = VideoEndEventNameFor(first.builder);
+    EXPECT_EQ(name.rfind(VideoEndEventName, 0), 0u);
+    EXPECT_NE(name, VideoEndEventNameFor(second.builder));
+    EXPECT_EQ(OpenEventW(SYNCHRONIZE, FALSE, VideoEndEventName), nullptr); // nobody on the fixed name
+    HANDLE watch = OpenEventW(SYNCHRONIZE, FALSE, name.c_str());
+    ASSERT_NE(watch, nullptr);
+    SetEvent(a->EventHandle());
+    EXPECT_TRUE(IsSet(watch));
+    EXPECT_FALSE(IsSet(b->EventHandle()));
+    CloseHandle(watch);
+
+    ASSERT_EQ(first.builder->RemoveFilter(fa), S_OK);
+    EXPECT_FALSE(IsSet(a->EventHandle())); // the fixed name's event, fresh
+    HANDLE fixed = OpenEventW(SYNCHRONIZE, FALSE, VideoEndEventName);
+    EXPECT_NE(fixed, nullptr);
+    CloseHandle(fixed);
+}
+
 } // namespace

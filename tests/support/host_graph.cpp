@@ -62,3 +62,16 @@ HRESULT HostGraph::Export(ExportSettings& s) {
     e->Release();
     return hr;
 }
+
+std::wstring JoinedInput(IPin* out) {
+    CComPtr<IPin> to;
+    if (!out || out->ConnectedTo(&to) != S_OK) return L"";
+    PIN_INFO pin = {};
+    to->QueryPinInfo(&pin);
+    CComPtr<IBaseFilter> owner;
+    owner.Attach(pin.pFilter);
+    FILTER_INFO filter = {};
+    if (owner) owner->QueryFilterInfo(&filter);
+    if (filter.pGraph) filter.pGraph->Release();
+    return std::wstring(filter.achName) + L"/" + pin.achName;
+}

@@ -28,3 +28,6 @@ struct HostGraph {
 
 // The filter whose input pin the given output pin is connected to.
 CComPtr<IBaseFilter> DownstreamOf(IPin* out);
+
+// "filter/pin" of the input pin the given output pin is joined to, empty when not joined.
+std::wstring JoinedInput(IPin* out);

@@ -203,6 +203,7 @@ bool AsfFileEncoder::Open(const std::string& path, std::string* error) {
     if (!error) error = &scratch;
     m_out = std::make_unique<Output>();
     m_failed = false;
+    m_openErrno = 0;
     if (avformat_alloc_output_context2(&m_out->ctx, nullptr, "asf", path.c_str()) < 0 || !m_out->ctx) {
         *error = "libavformat has no asf muxer";
         m_out.reset();
@@ -271,6 +272,7 @@ bool AsfFileEncoder::Open(const std::string& path, std::string* error) {
         char text[AV_ERROR_MAX_STRING_SIZE] = {};
         av_strerror(err, text, sizeof text);
         *error = "cannot create " + path + ": " + text;
+        m_openErrno = AVUNERROR(err);
         m_out.reset();
         return false;
     }
@@ -374,7 +376,7 @@ bool AsfFileEncoder::EncodeAudio(Stream& s, bool flush) {
     return true;
 }
 
-bool AsfFileEncoder::WriteAudio(int stream, const uint8_t* data, size_t bytes, int64_t start, int64_t limit) {
+bool AsfFileEncoder::WriteAudio(int stream, const uint8_t* data, size_t bytes, int64_t start) {
     if (!IsOpen() || m_failed || stream < 0 || stream >= int(m_streams.size()) || m_streams[stream]->video)
         return false;
     Stream& s = *m_streams[stream];
@@ -388,11 +390,7 @@ bool AsfFileEncoder::WriteAudio(int stream, const uint8_t* data, size_t bytes, i
         s.nextPts = av_rescale(s.base, c->sample_rate, kUnitsPerSecond);
         s.reached = s.base;
     }
-    int64_t frames = int64_t(bytes / block);
-    if (limit != INT64_MAX) {
-        const int64_t room = av_rescale(limit - s.base, s.pcm.sampleRate, kUnitsPerSecond) - s.inFrames;
-        frames = std::clamp<int64_t>(room, 0, frames);
-    }
+    const int64_t frames = int64_t(bytes / block);
     if (frames == 0) return true;
     const uint8_t* in = data;
     if (s.pcm.bitsPerSample == 24) {

@@ -56,14 +56,16 @@ class AsfFileEncoder {
 
     // Creates the file (replacing one of that name), opens the encoders and writes the header.
     bool Open(const std::string& path, std::string* error);
+    // The errno of a file that could not be created by Open, else 0.
+    int OpenErrno() const { return m_openErrno; }
     bool IsOpen() const;
 
     // One picture of the stream's input format starting at `start`; false on a coding or write
     // failure (which stays: the file is then no longer written).
     bool WriteVideo(int stream, const uint8_t* data, size_t bytes, int64_t start);
     // PCM of the stream's input format. The first call's start places the stream; the data after
-    // it follows without gaps. Data past `limit` (a time) is left out.
-    bool WriteAudio(int stream, const uint8_t* data, size_t bytes, int64_t start, int64_t limit = INT64_MAX);
+    // it follows without gaps.
+    bool WriteAudio(int stream, const uint8_t* data, size_t bytes, int64_t start);
     // The time the stream's written data reaches (the end of its last picture or PCM frame).
     int64_t Reached(int stream) const;
 
@@ -78,4 +80,5 @@ class AsfFileEncoder {
     std::vector<std::unique_ptr<Stream>> m_streams;
     std::unique_ptr<Output> m_out;
     bool m_failed = false;
+    int m_openErrno = 0;
 };

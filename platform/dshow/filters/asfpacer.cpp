@@ -13,9 +13,9 @@ void StreamPacer::Reset(const std::vector<bool>& isVideo) {
 bool StreamPacer::MayGo(int stream, int64_t start, int64_t stop) const {
     const Entry& me = m_streams[size_t(stream)];
     for (const Entry& other : m_streams) {
-        if (&other == &me || other.ended || other.video == me.video) continue;
-        if (!me.video && other.reached < stop) return false;
-        if (me.video && !other.waiting && other.reached + m_videoLead < start) return false;
+        if (&other == &me || other.ended || other.video == me.video || other.waiting) continue;
+        if (me.video && other.reached < stop) return false;
+        if (!me.video && other.reached + m_soundLead < start) return false;
     }
     return true;
 }
@@ -25,7 +25,7 @@ bool StreamPacer::WaitTurn(int stream, int64_t start, int64_t stop) {
     if (stream < 0 || size_t(stream) >= m_streams.size()) return !m_cancelled;
     Entry& me = m_streams[size_t(stream)];
     me.waiting = true;
-    m_changed.notify_all(); // a video stream held back by this one may go now
+    m_changed.notify_all(); // a stream held back by this one may go now
     m_changed.wait(g, [&] { return m_cancelled || MayGo(stream, start, stop); });
     me.waiting = false;
     return !m_cancelled;
@@ -52,15 +52,35 @@ void StreamPacer::Cancel() {
     m_changed.notify_all();
 }
 
-int64_t StreamPacer::AudioLimit() const {
+int64_t StreamPacer::SoundLimit() const {
     std::lock_guard<std::mutex> g(m_lock);
-    bool anyVideo = false;
-    int64_t furthest = 0;
+    bool anyVideo = false, running = false;
+    int64_t furthest = 0, slowest = INT64_MAX;
     for (const Entry& e : m_streams) {
         if (!e.video) continue;
-        if (!e.ended) return INT64_MAX;
         anyVideo = true;
         furthest = std::max(furthest, e.reached);
+        if (!e.ended) {
+            running = true;
+            slowest = std::min(slowest, e.reached);
+        }
     }
-    return anyVideo ? furthest : INT64_MAX;
+    if (!anyVideo) return INT64_MAX;
+    return running ? slowest : furthest;
+}
+
+bool StreamPacer::SoundLimitIsFinal() const {
+    std::lock_guard<std::mutex> g(m_lock);
+    bool anyVideo = false;
+    for (const Entry& e : m_streams) {
+        if (!e.video) continue;
+        if (!e.ended) return false;
+        anyVideo = true;
+    }
+    return anyVideo;
+}
+
+bool StreamPacer::IsWaiting(int stream) const {
+    std::lock_guard<std::mutex> g(m_lock);
+    return stream >= 0 && size_t(stream) < m_streams.size() && m_streams[size_t(stream)].waiting;
 }

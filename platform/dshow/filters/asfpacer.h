@@ -1,13 +1,13 @@
-// Keeps the streams of one file in step while they arrive on threads of their own, so that the
-// muxer never holds more than a moment of one stream waiting for another:
+// Keeps the streams of one file in step while they arrive on threads of their own, so that
+// neither runs far ahead of the other and the sound can be cut where the video ends:
 //
-// - an audio piece [start, stop) waits until every running video stream has reached stop, so
-//   that sound is written only as far as the pictures go and can be cut where the video ends;
-// - a video piece starting at `start` waits while a running audio stream that is not itself
-//   waiting lags more than the allowance behind it.
+// - a video piece [start, stop) waits until every running audio stream has reached stop, so that
+//   when the video ends the sound given so far covers it;
+// - an audio piece [start, stop) waits while a running video stream lags more than the
+//   allowance behind start.
 //
-// Whichever stream is behind always goes on, so the two never wait for each other. Times are in
-// 100-ns units.
+// A stream that waits never holds the other back, so the two never wait for each other. Times
+// are in 100-ns units.
 #pragma once
 #include <condition_variable>
 #include <cstdint>
@@ -16,7 +16,7 @@
 
 class StreamPacer {
   public:
-    explicit StreamPacer(int64_t videoLead = 10000000) : m_videoLead(videoLead) {}
+    explicit StreamPacer(int64_t soundLead = 10000000) : m_soundLead(soundLead) {}
 
     // A new run: the streams in file order (true for video), none ended, none started.
     void Reset(const std::vector<bool>& isVideo);
@@ -26,12 +26,17 @@ class StreamPacer {
     void Advance(int stream, int64_t reached);
     // The stream will write no more.
     void End(int stream);
+    // Whether the stream is waiting for its turn now.
+    bool IsWaiting(int stream) const;
     // Wakes every waiter; WaitTurn answers false until the next Reset.
     void Cancel();
 
-    // Where the sound must stop: the furthest any video stream reached once every video stream
-    // has ended; INT64_MAX while one still runs or when there is none.
-    int64_t AudioLimit() const;
+    // How far the sound may be written: as far as the slowest running video stream has
+    // reached; once every video stream has ended, the furthest any reached (where the sound
+    // stops); INT64_MAX without video.
+    int64_t SoundLimit() const;
+    // Whether every video stream has ended (and there is one), so the limit stays as it is.
+    bool SoundLimitIsFinal() const;
 
   private:
     struct Entry {
@@ -42,7 +47,7 @@ class StreamPacer {
     };
     bool MayGo(int stream, int64_t start, int64_t stop) const;
 
-    const int64_t m_videoLead;
+    const int64_t m_soundLead;
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
     std::vector<Entry> m_streams;

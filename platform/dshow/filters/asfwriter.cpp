@@ -1,5 +1,6 @@
 #include "dshow/filters/asfwriter.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <memory>
 #include <mutex>
@@ -12,103 +13,19 @@
 #include "dshow/basepin.h"
 #include "dshow/filters/asfencoder.h"
 #include "dshow/filters/asfpacer.h"
+#include "dshow/filters/asfstreamformats.h"
 #include "dshow/filters/filterclass.h"
 #include "dshow/formats.h"
 #include "dshow/mediatype.h"
 #include "dshow/uuids.h"
 #include "mfc/cstring.h"
+#include "win32/files.h"
 #include "wmf/wmprofiledata.h"
 #include "wmf/wmsdk.h"
 
 namespace {
 
 constexpr int64_t kUnitsPerSecond = 10000000;
-constexpr uint32_t kWmv1 = MAKEFOURCC('W', 'M', 'V', '1');
-constexpr uint32_t kWmv2 = MAKEFOURCC('W', 'M', 'V', '2');
-constexpr uint16_t kWma1 = 0x0160;
-constexpr uint16_t kWma2 = 0x0161;
-
-AsfVideoSettings VideoSettingsOf(const WmStreamDescription& s, int64_t inputFrameDuration) {
-    AsfVideoSettings v;
-    v.width = s.width;
-    v.height = s.height < 0 ? -s.height : s.height;
-    v.bitRate = int(std::min<uint32_t>(s.bitrate, INT32_MAX));
-    v.wmv1 = s.compression == kWmv1;
-    v.frameDuration = inputFrameDuration > 0 ? inputFrameDuration : s.avgTimePerFrame;
-    v.keyFrameSpacing = s.maxKeyFrameSpacing;
-    v.bufferWindowMs = int(std::min<uint32_t>(s.bufferWindow, 60000));
-    v.quality = int(s.quality);
-    return v;
-}
-
-AsfAudioSettings AudioSettingsOf(const WmStreamDescription& s) {
-    AsfAudioSettings a;
-    a.sampleRate = int(s.samplesPerSec);
-    a.channels = s.channels;
-    a.bitRate = int(std::min<uint32_t>(s.bitrate, INT32_MAX));
-    a.wmav1 = s.formatTag == kWma1;
-    return a;
-}
-
-// Whether the profile's streams can be written here, as the HRESULT of the configuration.
-HRESULT CheckStreams(const WmProfileDescription& profile) {
-    for (const WmStreamDescription& s : profile.streams) {
-        if (s.video) {
-            if (s.compression != kWmv1 && s.compression != kWmv2) return NS_E_VIDEO_CODEC_NOT_INSTALLED;
-            std::string why = AsfFileEncoder::CheckVideo(VideoSettingsOf(s, 0));
-            if (!why.empty()) return why.rfind("no ", 0) == 0 ? NS_E_VIDEO_CODEC_NOT_INSTALLED : E_INVALIDARG;
-        } else {
-            if (s.formatTag != kWma1 && s.formatTag != kWma2) return NS_E_AUDIO_CODEC_NOT_INSTALLED;
-            std::string why = AsfFileEncoder::CheckAudio(AudioSettingsOf(s));
-            if (!why.empty()) return why.rfind("no ", 0) == 0 ? NS_E_AUDIO_CODEC_NOT_INSTALLED : E_INVALIDARG;
-        }
-    }
-    return S_OK;
-}
-
-bool PictureFormatOf(const CMediaType& mt, PictureFormat* p) {
-    if (*mt.Type() != MEDIATYPE_Video || *mt.FormatType() != FORMAT_VideoInfo ||
-        mt.FormatLength() < sizeof(VIDEOINFOHEADER) || !mt.Format())
-        return false;
-    const auto* vih = reinterpret_cast<const VIDEOINFOHEADER*>(mt.Format());
-    const GUID& sub = *mt.Subtype();
-    if (sub == MEDIASUBTYPE_RGB32)
-        p->layout = PictureLayout::Rgb32;
-    else if (sub == MEDIASUBTYPE_RGB24)
-        p->layout = PictureLayout::Rgb24;
-    else if (sub == MEDIASUBTYPE_I420 || sub == MEDIASUBTYPE_IYUV)
-        p->layout = PictureLayout::I420;
-    else if (sub == MEDIASUBTYPE_YV12)
-        p->layout = PictureLayout::Yv12;
-    else if (sub == MEDIASUBTYPE_YUY2)
-        p->layout = PictureLayout::Yuy2;
-    else
-        return false;
-    const LONG w = vih->bmiHeader.biWidth, h = vih->bmiHeader.biHeight;
-    if (w <= 0 || w > 16384 || h == 0 || h < -16384 || h > 16384) return false;
-    const bool rgb = p->layout == PictureLayout::Rgb32 || p->layout == PictureLayout::Rgb24;
-    if (!rgb && h < 0) return false; // YUV frames are top-down by definition
-    p->width = int(w);
-    p->height = int(h < 0 ? -h : h);
-    p->bottomUp = rgb && h > 0;
-    return true;
-}
-
-bool PcmFormatOf(const CMediaType& mt, PcmFormat* p) {
-    if (*mt.Type() != MEDIATYPE_Audio || *mt.FormatType() != FORMAT_WaveFormatEx ||
-        mt.FormatLength() < sizeof(WAVEFORMATEX) - 2 || !mt.Format())
-        return false;
-    const auto* wfx = reinterpret_cast<const WAVEFORMATEX*>(mt.Format());
-    if (wfx->wFormatTag != WAVE_FORMAT_PCM) return false;
-    const int bits = wfx->wBitsPerSample, ch = wfx->nChannels;
-    if ((bits != 8 && bits != 16 && bits != 24 && bits != 32) || ch < 1 || ch > 8 ||
-        wfx->nSamplesPerSec < 1 || wfx->nSamplesPerSec > 384000 || wfx->nBlockAlign != ch * bits / 8)
-        return false;
-    p->sampleRate = int(wfx->nSamplesPerSec);
-    p->channels = ch;
-    p->bitsPerSample = bits;
-    return true;
-}
 
 class AsfWriter;
 
@@ -128,9 +45,15 @@ class AsfWriterInput : public CBaseInputPin {
     int encoderStream = -1;
     bool ended = false;
     bool placed = false;
-    int64_t next = 0; // where the stream's next piece starts
+    int64_t next = 0; // video: where the stream's next picture starts
     int64_t frameDuration = 0;
+    // Sound: taken frames wait here until the video has passed them.
     int sampleRate = 1, blockAlign = 1;
+    int64_t base = 0;     // the stream's start
+    int64_t accepted = 0; // frames taken
+    int64_t flushed = 0;  // frames handed to the encoder
+    std::vector<uint8_t> pending;
+    int64_t TimeOf(int64_t frames) const { return base + frames * kUnitsPerSecond / sampleRate; }
 
   private:
     AsfWriter* m_writer;
@@ -267,30 +190,33 @@ class AsfWriter : public CBaseFilter, public IFileSinkFilter, public IConfigAsfW
                 pieceStart = SUCCEEDED(timed) ? start : in->next;
                 pieceStop = timed == S_OK && stop > start ? stop : pieceStart + in->frameDuration;
             } else {
-                if (!in->placed) in->next = SUCCEEDED(timed) ? std::max<int64_t>(0, start) : 0;
-                pieceStart = in->next;
-                pieceStop = pieceStart + int64_t(length / in->blockAlign) * kUnitsPerSecond / in->sampleRate;
+                // Sound runs on without gaps from where its first sample placed it.
+                if (!in->placed) in->base = SUCCEEDED(timed) ? std::max<int64_t>(0, start) : 0;
+                in->placed = true;
+                pieceStart = in->TimeOf(in->accepted);
+                pieceStop = in->TimeOf(in->accepted + length / in->blockAlign);
             }
         }
         // Outside every lock: the other stream must be able to catch up meanwhile.
         if (!m_pacer.WaitTurn(in->index, pieceStart, pieceStop)) return VFW_E_WRONG_STATE;
-        bool ok;
-        int64_t reached;
+        bool ok = true;
         {
             std::lock_guard<std::mutex> g(m_runLock);
             if (!m_encoder || in->encoderStream < 0) return VFW_E_WRONG_STATE;
             if (in->stream.video) {
                 ok = m_encoder->WriteVideo(in->encoderStream, data, size_t(length), pieceStart);
-                reached = std::max(pieceStop, m_encoder->Reached(in->encoderStream));
+                in->next = pieceStop;
             } else {
-                ok = m_encoder->WriteAudio(in->encoderStream, data, size_t(length), pieceStart,
-                                           m_pacer.AudioLimit());
-                in->placed = true;
-                reached = pieceStop;
+                in->pending.insert(in->pending.end(), data,
+                                   data + (length / in->blockAlign) * in->blockAlign);
+                in->accepted += length / in->blockAlign;
             }
-            in->next = pieceStop;
         }
-        m_pacer.Advance(in->index, reached);
+        m_pacer.Advance(in->index, pieceStop);
+        {
+            std::lock_guard<std::mutex> g(m_runLock);
+            if (m_encoder) ok = FlushSound(false) && ok;
+        }
         if (!ok) {
             Abort(E_FAIL);
             return E_FAIL;
@@ -305,11 +231,19 @@ class AsfWriter : public CBaseFilter, public IFileSinkFilter, public IConfigAsfW
             in->ended = true;
         }
         m_pacer.End(in->index);
+        bool all = true, ok = true;
         {
             std::lock_guard<std::mutex> g(m_runLock);
+            if (!m_encoder) return S_OK;
             for (auto& other : m_inputs)
-                if (other->encoderStream >= 0 && !other->ended) return S_OK;
+                if (other->encoderStream >= 0 && !other->ended) all = false;
+            ok = FlushSound(all);
         }
+        if (!ok) {
+            Abort(E_FAIL);
+            return S_OK;
+        }
+        if (!all) return S_OK;
         if (Complete())
             NotifyEvent(EC_COMPLETE, S_OK, 0);
         else
@@ -331,7 +265,8 @@ class AsfWriter : public CBaseFilter, public IFileSinkFilter, public IConfigAsfW
             in->encoderStream = -1;
             in->ended = !in->IsConnected();
             in->placed = false;
-            in->next = 0;
+            in->next = in->base = in->accepted = in->flushed = 0;
+            in->pending.clear();
             isVideo.push_back(in->stream.video);
             if (!in->IsConnected()) continue;
             const CMediaType& mt = in->CurrentMediaType();
@@ -355,7 +290,8 @@ class AsfWriter : public CBaseFilter, public IFileSinkFilter, public IConfigAsfW
         }
         if (!any) return VFW_E_NOT_CONNECTED;
         std::string error;
-        if (!encoder->Open(CStringW(m_fileName.c_str()).ToUtf8(), &error)) return E_FAIL;
+        if (!encoder->Open(CStringW(m_fileName.c_str()).ToUtf8(), &error))
+            return encoder->OpenErrno() ? HresultFromErrno(encoder->OpenErrno()) : E_FAIL;
         std::lock_guard<std::mutex> g(m_runLock);
         m_encoder = std::move(encoder);
         m_aborted = false;
@@ -365,11 +301,38 @@ class AsfWriter : public CBaseFilter, public IFileSinkFilter, public IConfigAsfW
         return S_OK;
     }
 
+    // Hands the encoder the sound the video has passed; with `last`, the rest of what the
+    // video covers, and the sound beyond the end of the video is dropped. Under the run lock.
+    bool FlushSound(bool last) {
+        const int64_t limit = m_pacer.SoundLimit();
+        bool ok = true;
+        for (auto& in : m_inputs) {
+            if (in->stream.video || in->encoderStream < 0) continue;
+            int64_t target = in->accepted;
+            if (limit != INT64_MAX && limit < in->TimeOf(in->accepted))
+                target = std::clamp<int64_t>((limit - in->base) * in->sampleRate / kUnitsPerSecond,
+                                             in->flushed, in->accepted);
+            const size_t bytes = size_t(target - in->flushed) * size_t(in->blockAlign);
+            if (bytes) {
+                ok = m_encoder->WriteAudio(in->encoderStream, in->pending.data(), bytes, in->base) && ok;
+                in->pending.erase(in->pending.begin(), in->pending.begin() + std::ptrdiff_t(bytes));
+                in->flushed = target;
+            }
+            const bool videoOver = limit != INT64_MAX && m_pacer.SoundLimitIsFinal();
+            if (last || videoOver) {
+                in->pending.clear();
+                in->flushed = in->accepted;
+            }
+        }
+        return ok;
+    }
+
     // Completes and closes the file of the run; false when it could not be completed.
     bool Complete() {
         std::unique_ptr<AsfFileEncoder> encoder;
         {
             std::lock_guard<std::mutex> g(m_runLock);
+            if (m_encoder) FlushSound(true);
             encoder.swap(m_encoder);
         }
         if (!encoder) return true;
