@@ -101,8 +101,10 @@ TEST(ExportWmvHost, AFileThatCannotBeCreatedFailsTheExport) {
     ProgramResult r =
         RunProgram({kHost, "--type", "wmv", "-o", dir.file("no-such-folder/x.wmv"), "--duration", "1"});
     EXPECT_NE(r.exitStatus, 0);
-    EXPECT_NE(r.err.find("the graph does not run"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("0x80070003"), std::string::npos) << r.err; // the path was not found
+    // The host finds out first, when it makes the file the export is written to, and names the folder.
+    EXPECT_NE(r.err.find("cannot create a file in the folder '" + dir.file("no-such-folder") + "'"),
+              std::string::npos)
+        << r.err;
 }
 
 } // namespace
