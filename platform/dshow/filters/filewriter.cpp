@@ -8,19 +8,20 @@
 #include <string>
 
 #include "com/combase.h"
+#include "dshow/filters/positionedfile.h"
 #include "dshow/renderer.h"
-#include "win32/wstdio.h"
 
 namespace {
 
-class FileWriter : public CBaseRenderer, public IFileSinkFilter {
+class FileWriter : public CBaseRenderer, public IFileSinkFilter, public IPositionedFileSink {
   public:
     FileWriter(LPUNKNOWN outer, HRESULT* phr) : CBaseRenderer(CLSID_FileWriter, L"File Writer", outer, phr) {}
-    ~FileWriter() override { Close(); }
 
     DECLARE_IUNKNOWN
     HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override {
         if (riid == IID_IFileSinkFilter) return GetInterface(static_cast<IFileSinkFilter*>(this), ppv);
+        if (riid == IID_IPositionedFileSink)
+            return GetInterface(static_cast<IPositionedFileSink*>(this), ppv);
         return CBaseRenderer::NonDelegatingQueryInterface(riid, ppv);
     }
 
@@ -46,35 +47,40 @@ class FileWriter : public CBaseRenderer, public IFileSinkFilter {
         return S_OK;
     }
 
+    HRESULT GetOpenFile(std::shared_ptr<PositionedFile>* file) override {
+        if (!file) return E_POINTER;
+        CAutoLock lock(&m_RendererLock);
+        *file = m_file;
+        return m_file ? S_OK : VFW_E_WRONG_STATE;
+    }
+
     HRESULT CheckMediaType(const CMediaType* pmt) override {
         if (!pmt) return E_POINTER;
         return *pmt->Type() == MEDIATYPE_Stream ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
     }
+    // The file is open from the start of streaming to its end; a filter upstream that holds it
+    // (IPositionedFileSink) keeps it open a little longer, to complete it.
     HRESULT OnStartStreaming() override {
-        Close();
+        m_file.reset();
         if (m_fileName.empty()) return E_FAIL;
-        m_file = _wfopen(m_fileName.c_str(), L"wb");
+        m_file = PositionedFile::Create(m_fileName);
         return m_file ? S_OK : E_FAIL;
     }
     HRESULT OnStopStreaming() override {
-        Close();
+        m_file.reset();
         return S_OK;
     }
     HRESULT DoRenderSample(IMediaSample* pSample) override {
         BYTE* data = nullptr;
         if (!m_file || FAILED(pSample->GetPointer(&data))) return E_FAIL;
         size_t length = size_t(pSample->GetActualDataLength());
-        if (length && std::fwrite(data, 1, length, m_file) != length) return E_FAIL;
+        if (length && !m_file->Append(data, length)) return E_FAIL;
         return S_OK;
     }
 
   private:
-    void Close() {
-        if (m_file) std::fclose(m_file);
-        m_file = nullptr;
-    }
     std::wstring m_fileName;
-    FILE* m_file = nullptr;
+    std::shared_ptr<PositionedFile> m_file; // under the renderer lock
 };
 
 [[maybe_unused]] const bool s_registered = [] {
