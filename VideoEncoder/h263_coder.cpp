@@ -81,7 +81,7 @@ void H263Coder::ConvertRow(int y, int x0, int x1) {
         size_t from = (size_t(m_height - 1 - y) * m_width + x0) * 4, bytes = size_t(inside - x0) * 4;
         if (from < m_length)
             std::memcpy(&m_frameCopy[from], m_frame + from, std::min(bytes, m_length - from));
-        rgb2yuv(row + x0, &m_frameCopy[from], m_linex, m_width, inside - x0, 1);
+        rgb32RowsToYuv(row + x0, m_linex, &m_frameCopy[from], 0, inside - x0, 1);
     }
     std::fill(row + std::max(x0, inside), row + x1, kWhite);
 }
