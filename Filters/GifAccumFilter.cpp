@@ -1,6 +1,9 @@
 #include "Filters/GifAccumFilter.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <exception>
+#include <thread>
 #include <cstring>
 #include <cwchar>
 #include <new>
@@ -75,6 +78,15 @@ GifAccumFilter* GifAccumFilter::CreateInstance(LPUNKNOWN pUnk, HRESULT* phr) {
     if (phr) *phr = hr;
     return filter;
 }
+
+namespace {
+// Frames dithered on workers, several at a time: for frames large enough to gain from it (a
+// small frame costs less than handing it over).
+int DitherThreads(int width, int height) {
+    if (int64_t(width) * height < 128 * 128) return 0;
+    return std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 8);
+}
+} // namespace
 
 GifAccumFilter::GifAccumFilter(LPUNKNOWN pUnk, HRESULT* phr)
     : CBaseRenderer(CLSID_GifAccumFilter, L"Torvel Gif File Writer", pUnk, phr) {}
@@ -155,19 +167,29 @@ HRESULT GifAccumFilter::Receive(IMediaSample* pSample) {
     if (pSample->GetTime(&start, &end) != S_OK) return S_OK;
     if (!m_pacer.Due(end)) return S_OK;
     if (!MakeWorkingFrame(data, pSample->GetActualDataLength())) return S_OK;
-    const int stride = m_outWidth * 4;
-    // The working frame is already a copy of its own, so the plain variant may work in it.
-    if (m_quality == 0)
-        DitherToPalette(m_frame.data(), m_outWidth, m_outHeight, 4, stride, m_indices, m_outWidth, true,
-                        nullptr, 0);
-    else
-        DitherToPaletteHQ(m_frame.data(), m_outWidth, m_outHeight, 4, stride, m_indices, m_outWidth, nullptr,
-                          0);
-    if (m_indices.size() != size_t(m_outWidth) * m_outHeight) return S_OK;
-    m_accumulator.AddFrame(m_pacer.DelayMs(), m_indices.data(), m_outWidth, GifPaletteCopy(),
-                           kGifFixedPaletteCount);
+    if (!m_dither) {
+        try {
+            m_dither = std::make_unique<GifDitherQueue>(DitherThreads(m_outWidth, m_outHeight),
+                                                        2 * DitherThreads(m_outWidth, m_outHeight) + 1);
+        } catch (const std::exception&) {
+            return S_OK; // no memory for the frame: dropped, as any frame it cannot take
+        }
+    }
+    const auto take = [this](const GifDitherQueue::Frame& f) { TakeFrame(f); };
+    GifDitherQueue::Frame& frame = m_dither->Next(take);
+    frame.pixels.swap(m_frame); // each keeps its buffer for a later frame
+    frame.width = m_outWidth;
+    frame.height = m_outHeight;
+    frame.quality = m_quality;
+    frame.delayMs = m_pacer.DelayMs();
+    m_dither->Submit(take);
     m_pacer.Take(end);
     return S_OK;
+}
+
+void GifAccumFilter::TakeFrame(const GifDitherQueue::Frame& f) {
+    if (f.indices.size() != size_t(f.width) * f.height) return;
+    m_accumulator.AddFrame(f.delayMs, f.indices.data(), f.width, GifPaletteCopy(), kGifFixedPaletteCount);
 }
 
 HRESULT GifAccumFilter::EndOfStream() {
@@ -175,6 +197,7 @@ HRESULT GifAccumFilter::EndOfStream() {
     HRESULT hr = S_OK;
     {
         CAutoLock lock(&m_csSettings);
+        if (m_dither) m_dither->Drain([this](const GifDitherQueue::Frame& f) { TakeFrame(f); });
         if (m_path[0] != 0) hr = m_accumulator.WriteAnimation(m_path);
         m_accumulator.Reset();
     }

@@ -4,9 +4,11 @@
 // the stream it writes the animation. Configured through IGifAccum before its input connects.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Filters/GifAccumulator.h"
+#include "Filters/GifDitherQueue.h"
 #include "Filters/GifFramePacer.h"
 #include "Filters/IGifAccum.h"
 #include "dshow/streams.h"
@@ -47,6 +49,8 @@ class GifAccumFilter : public CBaseRenderer, public IGifAccum {
     // give one (too few bytes, sizes out of range, a failed scaling).
     bool MakeWorkingFrame(const BYTE* data, LONG length);
     bool ScaleFrame(const BYTE* data, int inRows, bool topDown);
+    // Stores a dithered frame in the accumulator, in the order the frames came.
+    void TakeFrame(const GifDitherQueue::Frame& frame);
 
     CCritSec m_csSettings;
     GifAccumulator m_accumulator;
@@ -60,7 +64,8 @@ class GifAccumFilter : public CBaseRenderer, public IGifAccum {
     GifFramePacer m_pacer;
     int m_resize = 0;
     std::vector<uint8_t> m_frame;
-    std::vector<uint8_t> m_indices;
+    // Frames in flight to the dithering workers (made with the first frame); under the settings lock.
+    std::unique_ptr<GifDitherQueue> m_dither;
 };
 
 // Creates the writer and hands out its IBaseFilter through ppFilter (E_OUTOFMEMORY when it

@@ -107,8 +107,12 @@ int FindNearestFixedEntry(uint32_t color) {
     const int cr = r - 51 * lr, cg = g - 51 * lg, cb = b - 51 * lb;
     int best = 36 * lr + 6 * lg + lb;
     int bestDistance = cr * cr + cg * cg + cb * cb;
-    // A grey, after every cube entry in the table, wins only when strictly closer.
-    for (int k = 1; k <= 18; ++k) {
+    // A grey, after every cube entry in the table, wins only when strictly closer. The distance
+    // to grey v is a strictly convex function of v, least at the mean of the channels, so the
+    // nearest greys (two at most, ties going to the lower) are among the four around the mean.
+    const int around = (r + g + b) * 19 / 765;
+    const int first = std::max(1, around - 1), last = std::min(18, around + 2);
+    for (int k = first; k <= last; ++k) {
         const int v = k * 255 / 19;
         const int d = (r - v) * (r - v) + (g - v) * (g - v) + (b - v) * (b - v);
         if (d < bestDistance) {

@@ -32,9 +32,9 @@ H263Coder::H263Coder(int width, int height, int quality, int keyframe, int threa
     m_mvdy.assign(size_t(m_bbx) * m_bby + kSpareElements, 0);
     threads = std::min(threads, kMaxThreads);
     if (threads > 1) {
-        m_plans.resize(size_t(m_bbx) * m_bby);
         m_scratch.resize(size_t(threads));
         m_unitsPerRow = (m_bbx + kUnit - 1) / kUnit;
+        m_unitBits.reset(new UnitBits[size_t(m_unitsPerRow) * m_bby]);
         m_pool = std::make_unique<RowPool>(threads, m_unitsPerRow * m_bby);
     }
     if (!m_tag.data) throw std::bad_alloc();
@@ -79,7 +79,7 @@ void H263Coder::ConvertRow(int y, int x0, int x1) {
         size_t from = (size_t(source) * m_width + x0) * 4, bytes = size_t(inside - x0) * 4;
         if (from < m_length)
             std::memcpy(&m_frameCopy[from], m_frame + from, std::min(bytes, m_length - from));
-        rgb2yuv(row + x0, &m_frameCopy[from], m_linex, m_width, inside - x0, 1);
+        rgb32RowsToYuv(row + x0, m_linex, &m_frameCopy[from], 0, inside - x0, 1);
     }
     std::fill(row + std::max(x0, inside), row + x1, kWhite);
 }
@@ -141,61 +141,47 @@ void H263Coder::EncodeRows(int quant, int iframe) {
         [](void* c, int unit) { static_cast<H263Coder*>(c)->WriteUnit(unit); }, this);
 }
 
-// The decisions of EncodeBlockI and EncodeBlockP for the macroblocks of one unit (a run of up to
-// kUnit in a row). A macroblock reads and writes only its own part of the current picture, and
-// the vectors it would read are all (0, 0), so the units can be prepared in any order.
+// EncodeBlockI and EncodeBlockP for the macroblocks of one unit (a run of up to kUnit in a row),
+// their bits into the unit's buffer. A macroblock reads and writes only its own part of the
+// current picture, and the vectors it would read are all (0, 0) (the vector arrays stay as they
+// are: inter macroblocks store (0, 0) there), so the units can be prepared in any order.
 void H263Coder::PrepareUnit(int unit, int worker) {
     int by = unit / m_unitsPerRow, first = unit % m_unitsPerRow * kUnit,
         last = std::min(m_bbx, first + kUnit);
     for (int y = 16 * by; y < 16 * by + 16; ++y)
         ConvertRow(y, 16 * first, 16 * last);
     Scratch& s = m_scratch[size_t(worker)];
+    TAG* bits = m_unitBits[unit].reset();
     YUV* cur = m_current.data();
     const YUV* prev = m_previous.data();
     const int q = m_rowQuant;
+    const huffcode* ctable = m_rowIframe ? mcbpc_intra_table : mcbpc_inter_table + 12;
     for (int bx = first; bx < last; ++bx) {
-        Plan& plan = m_plans[size_t(by) * m_bbx + bx];
         int bitsI, bitsV;
         getregion(&s.fb, cur, bx, by, m_linex);
         prepareIBlock(q, &s.intra, bx, by, &s.fb, &bitsI, m_rowIframe);
-        if (m_rowIframe) {
-            plan.kind = kIntra;
-        } else if (compare_pic_oldpic(m_linex, cur, prev, bx, by) <=
-                   compareregions(m_linex, &s.intra.reconstruction, cur, bx, by)) {
-            plan.kind = kSkipped;
-            copyregion(m_linex, cur, prev, bx, by);
-            continue;
-        } else {
+        bool intra = true;
+        if (!m_rowIframe) {
+            if (compare_pic_oldpic(m_linex, cur, prev, bx, by) <=
+                compareregions(m_linex, &s.intra.reconstruction, cur, bx, by)) {
+                swf_SetBits(bits, 1, 1); // COD: not coded
+                copyregion(m_linex, cur, prev, bx, by);
+                continue;
+            }
             prepareMVDBlock(&s.inter, bx, by, &s.fb, &bitsV, q, m_bbx, m_bby, m_mvdx.data(), m_mvdy.data(),
                             prev, m_linex, &s.quant);
-            plan.kind = bitsI <= bitsV ? kIntra : kInter;
+            intra = bitsI <= bitsV;
         }
-        if (plan.kind == kIntra) {
-            plan.levels = s.intra.b;
+        if (intra) {
+            writeIBlockBits(bits, &s.intra.b, ctable, m_rowIframe);
             copyblock(m_linex, cur, &s.intra.reconstruction, bx, by);
         } else {
-            plan.levels = s.inter.b;
-            plan.xindex = s.inter.xindex;
-            plan.yindex = s.inter.yindex;
+            writeMVDBlockBits(bits, &s.inter.b, s.inter.xindex, s.inter.yindex);
             copyblock(m_linex, cur, &s.inter.reconstruction, bx, by);
         }
     }
 }
 
 void H263Coder::WriteUnit(int unit) {
-    int by = unit / m_unitsPerRow, first = unit % m_unitsPerRow * kUnit,
-        last = std::min(m_bbx, first + kUnit);
-    const huffcode* ctable = m_rowIframe ? mcbpc_intra_table : mcbpc_inter_table + 12;
-    for (int bx = first; bx < last; ++bx) {
-        const Plan& plan = m_plans[size_t(by) * m_bbx + bx];
-        if (plan.kind == kSkipped) {
-            swf_SetBits(&m_tag, 1, 1); // COD: not coded
-        } else if (plan.kind == kIntra) {
-            writeIBlockBits(&m_tag, &plan.levels, ctable, m_rowIframe);
-        } else {
-            // The vector (0, 0) is what mvdx and mvdy hold already: they stay as they are, read
-            // meanwhile by the units still being prepared.
-            writeMVDBlockBits(&m_tag, &plan.levels, plan.xindex, plan.yindex);
-        }
-    }
+    m_unitBits[unit].appendTo(&m_tag);
 }

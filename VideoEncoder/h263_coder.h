@@ -11,6 +11,7 @@
 #include "SWFMux/SwfTagBuffer.h"
 #include "VideoEncoder/h263_row_pool.h"
 #include "VideoEncoder/h263_types.h"
+#include "VideoEncoder/h263_unit_bits.h"
 #include "rfxswf/rfxswf.h"
 #include "rfxswf/rfxswf_dct.h"
 
@@ -65,14 +66,9 @@ class H263Coder {
     void EncodeBlockI(int bx, int by, int quant);
     void EncodeBlockP(int bx, int by, int quant);
 
-    // The threaded form: each macroblock is prepared and its reconstruction stored in a first
-    // step, its bits written in raster order in a second.
-    enum Kind { kSkipped, kIntra, kInter };
-    struct Plan {
-        int kind;
-        int xindex, yindex;
-        block_t levels;
-    };
+    // The threaded form: the macroblocks of each unit are prepared, their reconstructions stored
+    // and their bits written into the unit's own buffer on any thread; the units' bits are then
+    // appended to the picture in raster order.
     struct Scratch {
         block_t fb;
         iblockdata_t intra;
@@ -103,7 +99,7 @@ class H263Coder {
     mvdblockdata_t m_inter;
     // The threaded form's state; m_rowQuant and m_rowIframe hold the picture being coded.
     std::unique_ptr<RowPool> m_pool;
-    std::vector<Plan> m_plans;
+    std::unique_ptr<UnitBits[]> m_unitBits;
     std::vector<Scratch> m_scratch;
     int m_unitsPerRow = 0;
     int m_rowQuant = 1, m_rowIframe = 1;

@@ -155,8 +155,22 @@ int compareregions(int linex, const block_t* b, const YUV* picture, int bx, int 
     return h263_plain::compareregions(linex, b, picture, bx, by);
 }
 
+void rgb32RowsToYuv(YUV* dest, int dstride, const unsigned char* firstRow, std::ptrdiff_t rowBytes, int width,
+                    int rows) {
+    const bool simd = h263_simd::available();
+    for (int r = 0; r < rows; ++r) {
+        const unsigned char* s = firstRow + r * rowBytes;
+        YUV* d = dest + size_t(r) * dstride;
+        if (simd)
+            h263_simd::rgb2yuvRow(d, s, width);
+        else
+            h263_plain::rgb2yuv(d, s, dstride, 0, width, 1);
+    }
+}
+
 void rgb2yuv(YUV* dest, const unsigned char* src, int dstride, int sstride, int width, int height) {
-    if (!h263_simd::available()) return h263_plain::rgb2yuv(dest, src, dstride, sstride, width, height);
-    for (int r = 0; r < height; ++r)
-        h263_simd::rgb2yuvRow(dest + size_t(height - 1 - r) * dstride, src + size_t(r) * sstride * 4, width);
+    if (height < 1) return;
+    // Source row r is picture row height - 1 - r: the picture read from the source's last row.
+    const std::ptrdiff_t rowBytes = std::ptrdiff_t(sstride) * 4;
+    rgb32RowsToYuv(dest, dstride, src + (height - 1) * rowBytes, -rowBytes, width, height);
 }

@@ -1,6 +1,8 @@
 // The picture level of the H.263 coder on plain buffers: geometry, colour conversion, macroblock
 // extraction and write-back, the two differences and the picture header.
 #pragma once
+#include <cstddef>
+
 #include "VideoEncoder/h263_types.h"
 #include "rfxswf/rfxswf.h"
 
@@ -15,6 +17,12 @@ int h263_quantizer(int quality);
 // Converts bottom-up 4-byte pixels (B, G, R, unused) into the top-down picture dest: source row r
 // becomes row height - 1 - r. Only width x height elements are written.
 void rgb2yuv(YUV* dest, const unsigned char* src, int dstride, int sstride, int width, int height);
+// RGB32 rows to YUV, the one conversion that rgb2yuv and the coder use: rows rows of width
+// pixels, picture row r (at dest + r x dstride elements) from the source row at
+// firstRow + r x rowBytes, rowBytes negative for rows that run upwards in memory (a bottom-up
+// frame read from its top row).
+void rgb32RowsToYuv(YUV* dest, int dstride, const unsigned char* firstRow, std::ptrdiff_t rowBytes, int width,
+                    int rows);
 
 // Takes macroblock (bx, by) out of a picture: luma as it is, chroma as the truncated mean of each
 // 2 x 2 group of elements. It is also the prediction of an inter macroblock: the coder uses only

@@ -1,9 +1,12 @@
 #include "VideoEncoder/h263_row_pool.h"
 
-RowPool::RowPool(int threads, int maxRows)
-    : m_ready(new std::atomic<unsigned>[size_t(maxRows)]), m_maxRows(maxRows) {
-    for (int r = 0; r < maxRows; ++r)
-        m_ready[r].store(0);
+namespace {
+uint64_t claimWord(unsigned generation, int row) {
+    return uint64_t(generation) << 32 | uint32_t(row);
+}
+} // namespace
+
+RowPool::RowPool(int threads, int maxRows) : m_maxRows(maxRows) {
     for (int w = 1; w < threads; ++w)
         m_workers.emplace_back([this, w] { work(w); });
 }
@@ -19,10 +22,20 @@ RowPool::~RowPool() {
 }
 
 bool RowPool::prepareNext(const Job& job, int worker) {
-    int row = m_next.fetch_add(1, std::memory_order_relaxed);
-    if (row >= job.rows) return false;
+    // The claim word holds the picture's generation beside the next row, so that a worker that
+    // wakes late, with an earlier picture's job, claims nothing of the current one.
+    uint64_t word = m_claim.load(std::memory_order_relaxed);
+    int row;
+    do {
+        if (word >> 32 != job.generation) return false;
+        row = int(uint32_t(word));
+        if (row >= job.rows) return false;
+    } while (!m_claim.compare_exchange_weak(word, word + 1, std::memory_order_relaxed));
     job.prepare(job.context, row, worker);
-    m_ready[row].store(job.generation, std::memory_order_release);
+    if (m_finished.fetch_add(1, std::memory_order_acq_rel) + 1 == job.rows) {
+        std::lock_guard<std::mutex> hold(m_lock); // so that the waiting thread cannot miss it
+        m_idle.notify_one();
+    }
     return true;
 }
 
@@ -39,38 +52,29 @@ void RowPool::work(int worker) {
         }
         while (prepareNext(job, worker)) {
         }
-        bool last;
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            last = --m_pending == 0;
-        }
-        if (last) m_idle.notify_one();
     }
 }
 
 void RowPool::run(int rows, PrepareFn prepare, WriteFn write, void* context) {
     if (rows > m_maxRows) rows = m_maxRows;
+    if (rows <= 0) return;
     Job job;
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        unsigned generation = m_job.generation + 1;
-        if (generation == 0) { // wrapped: 0 marks rows never prepared
-            for (int r = 0; r < m_maxRows; ++r)
-                m_ready[r].store(0);
-            generation = 1;
-        }
-        m_job = Job{rows, generation, prepare, context};
+        m_job = Job{rows, m_job.generation + 1, prepare, context};
         job = m_job;
-        m_next.store(0, std::memory_order_relaxed);
-        m_pending = int(m_workers.size());
+        m_finished.store(0, std::memory_order_relaxed);
+        m_claim.store(claimWord(job.generation, 0), std::memory_order_release);
     }
-    m_wake.notify_all();
-    for (int row = 0; row < rows; ++row) {
-        while (m_ready[row].load(std::memory_order_acquire) != job.generation)
-            if (!prepareNext(job, 0)) std::this_thread::yield();
+    m_wake.notify_all(); // once per picture
+    while (prepareNext(job, 0)) {
+    }
+    {
+        // The rows other threads took are finished before they are written; the wait sleeps.
+        // Workers that have not woken by then find nothing left to take.
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_idle.wait(hold, [&] { return m_finished.load(std::memory_order_acquire) == rows; });
+    }
+    for (int row = 0; row < rows; ++row)
         write(context, row);
-    }
-    // Every worker has seen this picture and left it before the next one is set up.
-    std::unique_lock<std::mutex> hold(m_lock);
-    m_idle.wait(hold, [&] { return m_pending == 0; });
 }

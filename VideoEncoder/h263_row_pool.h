@@ -1,9 +1,11 @@
-// Worker threads that prepare the units of work of a picture (runs of macroblocks, "rows" here)
-// while the calling thread writes them, in order, as each becomes ready. The threads are started once, with
-// the pool, and sleep between pictures; a picture costs no allocation.
+// Worker threads that prepare the units of work of a picture (runs of macroblocks, "rows" here),
+// with the calling thread taking its share; the calling thread then writes them in order. The
+// threads are started once, with the pool, woken once per picture and sleep between pictures
+// (nothing spins); a picture costs no allocation.
 #pragma once
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -23,9 +25,9 @@ class RowPool {
 
     int threads() const { return int(m_workers.size()) + 1; }
 
-    // Prepares every row of 0 .. rows - 1 once, on any thread, and writes each on the calling
-    // thread in row order once it is prepared. Returns when all rows are written and no worker
-    // touches the picture any more.
+    // Prepares every row of 0 .. rows - 1 once, on any thread, then writes each on the calling
+    // thread in row order. Returns when all rows are written and no worker touches the picture
+    // any more.
     void run(int rows, PrepareFn prepare, WriteFn write, void* context);
 
   private:
@@ -40,12 +42,11 @@ class RowPool {
     bool prepareNext(const Job& job, int worker); // prepares one unclaimed row; false when none is left
 
     std::vector<std::thread> m_workers;
-    std::unique_ptr<std::atomic<unsigned>[]> m_ready; // the generation in which each row was prepared
     int m_maxRows;
     std::mutex m_lock;
     std::condition_variable m_wake, m_idle;
-    Job m_job;           // under m_lock; each worker takes a copy
-    bool m_stop = false; // under m_lock
-    int m_pending = 0;   // workers that have not yet finished the current picture, under m_lock
-    std::atomic<int> m_next{0};
+    Job m_job;                        // under m_lock; each worker takes a copy
+    bool m_stop = false;              // under m_lock
+    std::atomic<uint64_t> m_claim{0}; // the current generation (high half) and its next row
+    std::atomic<int> m_finished{0};   // rows of the current picture prepared
 };

@@ -13,6 +13,7 @@
 #include "dshow/basepin.h"
 #include "dshow/filters/averror.h"
 #include "dshow/filters/frametime.h"
+#include "dshow/filters/positionedfile.h"
 #include "dshow/formats.h"
 #include "dshow/mediatype.h"
 #include "dshow/uuids.h"
@@ -25,7 +26,7 @@ extern "C" {
 
 namespace {
 
-constexpr LONG kOutBufferBytes = 1 << 20;
+constexpr LONG kOutBufferBytes = 4096;
 constexpr REFERENCE_TIME kUnitsPerSecond = 10000000;
 
 void LogAvFailure(const char* what, int err, int line) {
@@ -33,29 +34,44 @@ void LogAvFailure(const char* what, int err, int line) {
                  "platform/dshow/filters/avimux.cpp", line);
 }
 
-// The growing file in memory; the muxer seeks back to complete the header.
-struct MemoryFile {
-    std::vector<uint8_t> bytes;
-    size_t pos = 0;
+// The file as libavformat writes it: straight into the file writer's open file, at the muxer's
+// positions (it seeks back to complete the header and writes the index at the end).
+struct FileOutput {
+    std::shared_ptr<PositionedFile> file;
+    int64_t pos = 0;
 
     static int Write(void* opaque, uint8_t* buf, int size) {
-        auto* f = static_cast<MemoryFile*>(opaque);
-        if (f->bytes.size() < f->pos + size) f->bytes.resize(f->pos + size);
-        std::memcpy(f->bytes.data() + f->pos, buf, size);
+        auto* f = static_cast<FileOutput*>(opaque);
+        if (!f->file->WriteAt(f->pos, buf, size_t(size))) return AVERROR(EIO);
         f->pos += size;
         return size;
     }
     static int64_t Seek(void* opaque, int64_t offset, int whence) {
-        auto* f = static_cast<MemoryFile*>(opaque);
-        if (whence == AVSEEK_SIZE) return int64_t(f->bytes.size());
-        int64_t base = whence == SEEK_CUR   ? int64_t(f->pos)
-                       : whence == SEEK_END ? int64_t(f->bytes.size())
-                                            : 0;
+        auto* f = static_cast<FileOutput*>(opaque);
+        whence &= ~AVSEEK_FORCE;
+        if (whence == AVSEEK_SIZE) return f->file->Size();
+        int64_t base = whence == SEEK_CUR ? f->pos : whence == SEEK_END ? f->file->Size() : 0;
         if (base + offset < 0) return -1;
-        f->pos = size_t(base + offset);
-        return int64_t(f->pos);
+        f->pos = base + offset;
+        return f->pos;
     }
 };
+
+// The open file of the writer that pin is connected to, or nullptr.
+std::shared_ptr<PositionedFile> DownstreamFile(CBasePin* pin) {
+    IPin* peer = pin->GetConnected();
+    if (!peer) return nullptr;
+    PIN_INFO info{};
+    if (FAILED(peer->QueryPinInfo(&info)) || !info.pFilter) return nullptr;
+    std::shared_ptr<PositionedFile> file;
+    IPositionedFileSink* sink = nullptr;
+    if (SUCCEEDED(info.pFilter->QueryInterface(IID_IPositionedFileSink, reinterpret_cast<void**>(&sink)))) {
+        sink->GetOpenFile(&file);
+        sink->Release();
+    }
+    info.pFilter->Release();
+    return file;
+}
 
 // The length of the MPEG-1 layer III frame whose header starts at p, 0 when p holds none.
 size_t Mp3FrameBytes(const uint8_t* p, size_t avail) {
@@ -142,9 +158,12 @@ class AviMux : public CBaseFilter {
         }
         return CBaseFilter::Pause();
     }
+    // A graph stopped before the end of its streams still leaves a file that players read up to
+    // where it stopped: the index and the header's counts are written here.
     HRESULT Stop() override {
         HRESULT hr = CBaseFilter::Stop();
         CAutoLock lock(&m_muxLock);
+        if (m_ctx) av_write_trailer(m_ctx);
         Close();
         return hr;
     }
@@ -209,9 +228,8 @@ class AviMux : public CBaseFilter {
         return err < 0 ? E_FAIL : S_OK;
     }
 
-    // An input has ended; when all have, the file is completed and delivered.
+    // An input has ended; when all have, the file is completed and the end of stream delivered.
     HRESULT InputEnded(AviMuxInput* pin) {
-        std::vector<uint8_t> file;
         {
             CAutoLock lock(&m_muxLock);
             pin->ended = true;
@@ -219,27 +237,13 @@ class AviMux : public CBaseFilter {
                 if (in->IsConnected() && !in->ended) return S_OK;
             if (!m_ctx) return S_OK;
             int err = av_write_trailer(m_ctx);
-            file.swap(m_file.bytes);
+            bool failed = err < 0 || m_out.file->Failed();
             Close();
-            if (err < 0) {
-                LogAvFailure("the index cannot be written", err, __LINE__);
+            if (failed) {
+                if (err < 0) LogAvFailure("the index cannot be written", err, __LINE__);
                 NotifyEvent(EC_ERRORABORT, E_FAIL, 0);
                 return E_FAIL;
             }
-        }
-        for (size_t done = 0; done < file.size();) {
-            IMediaSample* sample = nullptr;
-            HRESULT hr = m_output->GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
-            if (FAILED(hr)) return hr;
-            BYTE* data = nullptr;
-            sample->GetPointer(&data);
-            size_t n = std::min<size_t>(file.size() - done, size_t(sample->GetSize()));
-            std::memcpy(data, file.data() + done, n);
-            sample->SetActualDataLength(LONG(n));
-            hr = m_output->Deliver(sample);
-            sample->Release();
-            if (FAILED(hr)) return hr;
-            done += n;
         }
         return m_output->DeliverEndOfStream();
     }
@@ -254,11 +258,14 @@ class AviMux : public CBaseFilter {
     HRESULT Open() {
         CAutoLock lock(&m_muxLock);
         Close();
+        m_out.file = DownstreamFile(m_output.get());
+        m_out.pos = 0;
+        if (!m_out.file) return VFW_E_NO_TRANSPORT; // only a file writer takes the file
         if (avformat_alloc_output_context2(&m_ctx, nullptr, "avi", nullptr) < 0) return E_FAIL;
         const int ioBytes = 1 << 16;
         auto* ioBuffer = static_cast<unsigned char*>(av_malloc(ioBytes));
         m_ctx->pb =
-            avio_alloc_context(ioBuffer, ioBytes, 1, &m_file, nullptr, &MemoryFile::Write, &MemoryFile::Seek);
+            avio_alloc_context(ioBuffer, ioBytes, 1, &m_out, nullptr, &FileOutput::Write, &FileOutput::Seek);
         if (!m_ctx->pb) {
             av_free(ioBuffer);
             Close();
@@ -333,7 +340,7 @@ class AviMux : public CBaseFilter {
         }
         for (auto& in : m_inputs)
             in->stream = nullptr;
-        m_file = {};
+        m_out = {}; // the file closes when the writer has let go too
     }
 
     CCritSec m_lock;
@@ -341,7 +348,7 @@ class AviMux : public CBaseFilter {
     std::unique_ptr<AviMuxOutput> m_output;
     std::vector<std::unique_ptr<AviMuxInput>> m_inputs;
     AVFormatContext* m_ctx = nullptr;
-    MemoryFile m_file;
+    FileOutput m_out;
 };
 
 AviMuxInput::AviMuxInput(AviMux* mux, CCritSec* lock, HRESULT* phr, LPCWSTR name)

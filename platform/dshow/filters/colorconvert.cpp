@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "dshow/filters/colorconvert_simd.h"
+
 namespace colorconv {
 
 namespace {
@@ -110,12 +112,14 @@ void ToRgb32BottomUp(PixelFormat format, const uint8_t* src, int width, int heig
         const uint8_t* planeB = planeA + cw * chromaHeight(height);
         const uint8_t* planeU = format == PixelFormat::I420 ? planeA : planeB;
         const uint8_t* planeV = format == PixelFormat::I420 ? planeB : planeA;
+        const bool avx2 = HaveAvx2();
         for (int y = 0; y < height; ++y) {
             const uint8_t* rowY = planeY + size_t(y) * width;
             const uint8_t* rowU = planeU + size_t(y / 2) * cw;
             const uint8_t* rowV = planeV + size_t(y / 2) * cw;
             uint8_t* out = outRowOf(y);
-            for (int x = 0; x < width; ++x)
+            int x = avx2 ? PlanarRowToBgrxAvx2(rowY, rowU, rowV, width, out) : 0;
+            for (; x < width; ++x)
                 yuvToBgrx(rowY[x], rowU[x / 2], rowV[x / 2], out + size_t(x) * 4);
         }
         break;

@@ -9,26 +9,27 @@
 #include <string>
 
 #include "com/combase.h"
+#include "dshow/filters/positionedfile.h"
 #include "dshow/persiststream.h"
 #include "dshow/renderer.h"
 #include "mfc/cstring.h"
 #include "velisk/platform_log.h"
 #include "win32/files.h"
-#include "win32/wstdio.h"
 
 namespace {
 
 constexpr const char* kSource = "platform/dshow/filters/filewriter.cpp";
 
-class FileWriter : public CBaseRenderer, public IFileSinkFilter, public IPersistStream {
+class FileWriter : public CBaseRenderer, public IFileSinkFilter, public IPersistStream, public IPositionedFileSink {
   public:
     FileWriter(LPUNKNOWN outer, HRESULT* phr) : CBaseRenderer(CLSID_FileWriter, L"File Writer", outer, phr) {}
-    ~FileWriter() override { Close(); }
 
     DECLARE_IUNKNOWN
     HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override {
         if (riid == IID_IFileSinkFilter) return GetInterface(static_cast<IFileSinkFilter*>(this), ppv);
         if (riid == IID_IPersistStream) return GetInterface(static_cast<IPersistStream*>(this), ppv);
+        if (riid == IID_IPositionedFileSink)
+            return GetInterface(static_cast<IPositionedFileSink*>(this), ppv);
         return CBaseRenderer::NonDelegatingQueryInterface(riid, ppv);
     }
 
@@ -90,33 +91,44 @@ class FileWriter : public CBaseRenderer, public IFileSinkFilter, public IPersist
         return S_OK;
     }
 
+    HRESULT GetOpenFile(std::shared_ptr<PositionedFile>* file) override {
+        if (!file) return E_POINTER;
+        CAutoLock lock(&m_RendererLock);
+        *file = m_file;
+        return m_file ? S_OK : VFW_E_WRONG_STATE;
+    }
+
     HRESULT CheckMediaType(const CMediaType* pmt) override {
         if (!pmt) return E_POINTER;
         return *pmt->Type() == MEDIATYPE_Stream ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
     }
+    // The file is open from the start of streaming to its end; a filter upstream that holds it
+    // (IPositionedFileSink) keeps it open a little longer, to complete it.
     HRESULT OnStartStreaming() override {
-        Close();
+        m_file.reset();
         if (m_fileName.empty()) {
             Platform_Log(2, "File Writer: no file name was set", kSource, __LINE__);
             return E_FAIL;
         }
-        m_file = _wfopen(m_fileName.c_str(), L"wb");
+        errno = 0;
+        m_file = PositionedFile::Create(m_fileName);
         if (m_file) return S_OK;
         // The cause as the Win32 error it would be (a missing folder, no access...).
-        const int err = errno;
+        const int err = errno ? errno : EIO;
         LogFailure("cannot create", err, __LINE__);
         return HresultFromErrno(err);
     }
     HRESULT OnStopStreaming() override {
-        Close();
+        m_file.reset();
         return S_OK;
     }
     HRESULT DoRenderSample(IMediaSample* pSample) override {
         BYTE* data = nullptr;
         if (!m_file || FAILED(pSample->GetPointer(&data))) return E_FAIL;
         size_t length = size_t(pSample->GetActualDataLength());
-        if (length && std::fwrite(data, 1, length, m_file) != length) {
-            const int err = errno;
+        errno = 0;
+        if (length && !m_file->Append(data, length)) {
+            const int err = errno ? errno : EIO;
             LogFailure("cannot write", err, __LINE__);
             return HresultFromErrno(err);
         }
@@ -130,12 +142,8 @@ class FileWriter : public CBaseRenderer, public IFileSinkFilter, public IPersist
                          ": " + Platform_ErrnoText(err),
                      kSource, line);
     }
-    void Close() {
-        if (m_file) std::fclose(m_file);
-        m_file = nullptr;
-    }
     std::wstring m_fileName;
-    FILE* m_file = nullptr;
+    std::shared_ptr<PositionedFile> m_file; // under the renderer lock
 };
 
 [[maybe_unused]] const bool s_registered = [] {

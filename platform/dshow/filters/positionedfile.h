@@ -1,0 +1,51 @@
+// The file that the system "File Writer" writes, open for writes at any position, shared between
+// the writer and a multiplexer that completes the file's header and index after the writer has
+// stopped (the graph stops its filters downstream first): the file closes when its last holder
+// lets go.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "com/unknown.h"
+
+class PositionedFile {
+  public:
+    // The file created (or emptied) for writing; nullptr when it cannot be.
+    static std::shared_ptr<PositionedFile> Create(const std::wstring& path);
+    ~PositionedFile();
+    PositionedFile(const PositionedFile&) = delete;
+    PositionedFile& operator=(const PositionedFile&) = delete;
+
+    // Writes n bytes at offset, the file growing as needed; false when the write fails (the first
+    // failure is kept: the file is no longer what its writer meant it to be).
+    bool WriteAt(int64_t offset, const void* data, size_t n);
+    // Appends n bytes after the last byte written so far.
+    bool Append(const void* data, size_t n);
+    // One past the last byte written so far.
+    int64_t Size() const;
+    bool Failed() const;
+
+  private:
+    explicit PositionedFile(FILE* f) : m_file(f) {}
+    bool WriteAtLocked(int64_t offset, const void* data, size_t n);
+    mutable std::mutex m_lock;
+    FILE* m_file;
+    int64_t m_size = 0;
+    bool m_failed = false;
+};
+
+// {6F1D3A52-0B8E-4C57-9A1E-2D4C7B9E0F31}
+DEFINE_GUID(IID_IPositionedFileSink, 0x6F1D3A52, 0x0B8E, 0x4C57, 0x9A, 0x1E, 0x2D, 0x4C, 0x7B, 0x9E, 0x0F,
+            0x31);
+
+// Offered by the "File Writer": the file it has open while it streams, for an upstream filter that
+// writes at positions of its own instead of delivering samples.
+struct IPositionedFileSink : IUnknown {
+    ORVANTIS_IID(IID_IPositionedFileSink)
+    // The open file, or VFW_E_WRONG_STATE when the writer is not streaming.
+    virtual HRESULT GetOpenFile(std::shared_ptr<PositionedFile>* file) = 0;
+};
