@@ -224,6 +224,7 @@ class AviMux : public CBaseFilter {
         if (key) pkt->flags |= AV_PKT_FLAG_KEY;
         int err = av_write_frame(m_ctx, pkt);
         av_packet_free(&pkt);
+        if (err < 0 && m_out.file->Failed()) return m_out.file->Error(); // the file's own cause, logged
         if (err < 0) LogAvFailure("a packet cannot be written", err, __LINE__);
         return err < 0 ? E_FAIL : S_OK;
     }
@@ -237,12 +238,14 @@ class AviMux : public CBaseFilter {
                 if (in->IsConnected() && !in->ended) return S_OK;
             if (!m_ctx) return S_OK;
             int err = av_write_trailer(m_ctx);
-            bool failed = err < 0 || m_out.file->Failed();
+            const bool flushed = m_out.file->Flush();
+            const HRESULT fileError = m_out.file->Error();
             Close();
-            if (failed) {
-                if (err < 0) LogAvFailure("the index cannot be written", err, __LINE__);
-                NotifyEvent(EC_ERRORABORT, E_FAIL, 0);
-                return E_FAIL;
+            if (err < 0 || !flushed) {
+                if (flushed) LogAvFailure("the index cannot be written", err, __LINE__);
+                const HRESULT hr = flushed ? E_FAIL : fileError;
+                NotifyEvent(EC_ERRORABORT, hr, 0);
+                return hr;
             }
         }
         return m_output->DeliverEndOfStream();

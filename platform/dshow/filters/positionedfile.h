@@ -27,15 +27,23 @@ class PositionedFile {
     bool Append(const void* data, size_t n);
     // One past the last byte written so far.
     int64_t Size() const;
+    // Hands what is buffered to the system, so that a full disk shows before the file is called
+    // complete; false when that (or an earlier write) failed.
+    bool Flush();
     bool Failed() const;
+    // The HRESULT of the first failure (a full disk, a write fault ...); S_OK when none.
+    HRESULT Error() const;
 
   private:
-    explicit PositionedFile(FILE* f) : m_file(f) {}
+    PositionedFile(FILE* f, std::wstring path) : m_file(f), m_path(std::move(path)) {}
     bool WriteAtLocked(int64_t offset, const void* data, size_t n);
+    void FailLocked(int err, int line);
     mutable std::mutex m_lock;
     FILE* m_file;
+    std::wstring m_path;
     int64_t m_size = 0;
     bool m_failed = false;
+    int m_errno = 0;
 };
 
 // {6F1D3A52-0B8E-4C57-9A1E-2D4C7B9E0F31}
