@@ -100,11 +100,10 @@ void idct(int* block, bool avx2) {
 }
 
 void idct_positions(int* block, const unsigned char* nonzero, int count, bool avx2) {
-    if (count == 0) return; // 0.5 everywhere, rounded down
+    if (count == 0) return; // 0.5 everywhere, truncated
     if (count == 1 && nonzero[0] == 0) {
-        // DC / 8 + 0.5 rounded down, in integers
-        int v = block[0] + 4;
-        v = v >= 0 ? v / 8 : -((-v + 7) / 8);
+        // DC / 8 + 0.5 truncated toward zero, in integers
+        const int v = (block[0] + 4) / 8;
         for (int i = 0; i < 64; ++i)
             block[i] = v;
         return;
@@ -115,7 +114,7 @@ void idct_positions(int* block, const unsigned char* nonzero, int count, bool av
     forEachBit(unsure, [&](int i) {
         int64_t c[8];
         dct_exact::coordinates(block, i, true, c);
-        out[i] = dct_exact::quotient(c, 16, 32, true);
+        out[i] = dct_exact::quotient(c, 16, 32, false);
     });
     for (int i = 0; i < 64; ++i)
         block[i] = out[i];

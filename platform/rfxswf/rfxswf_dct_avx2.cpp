@@ -131,10 +131,10 @@ ORV_AVX2 uint64_t inverseAvx2(const int* in, int* out) {
             o1 = _mm256_fmadd_pd(co, r[2 * (v + 1) + 1], o1);
         }
         int top = 8 * y, bottom = 8 * (7 - y);
-        unsure |= uint64_t(integerParts4(_mm256_add_pd(e0, o0), kFloor, out + top)) << top;
-        unsure |= uint64_t(integerParts4(_mm256_add_pd(e1, o1), kFloor, out + top + 4)) << (top + 4);
-        unsure |= uint64_t(integerParts4(_mm256_sub_pd(e0, o0), kFloor, out + bottom)) << bottom;
-        unsure |= uint64_t(integerParts4(_mm256_sub_pd(e1, o1), kFloor, out + bottom + 4)) << (bottom + 4);
+        unsure |= uint64_t(integerParts4(_mm256_add_pd(e0, o0), kTruncate, out + top)) << top;
+        unsure |= uint64_t(integerParts4(_mm256_add_pd(e1, o1), kTruncate, out + top + 4)) << (top + 4);
+        unsure |= uint64_t(integerParts4(_mm256_sub_pd(e0, o0), kTruncate, out + bottom)) << bottom;
+        unsure |= uint64_t(integerParts4(_mm256_sub_pd(e1, o1), kTruncate, out + bottom + 4)) << (bottom + 4);
     }
     return unsure;
 }
@@ -152,7 +152,7 @@ ORV_AVX2 uint64_t sparseInverseAvx2(const int* in, const unsigned char* nonzero,
     }
     uint64_t unsure = 0;
     for (int j = 0; j < 16; ++j)
-        unsure |= uint64_t(integerParts4(s[j], kFloor, out + 4 * j)) << (4 * j);
+        unsure |= uint64_t(integerParts4(s[j], kTruncate, out + 4 * j)) << (4 * j);
     return unsure;
 }
 

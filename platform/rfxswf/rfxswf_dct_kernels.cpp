@@ -87,7 +87,7 @@ uint64_t inverse(const int* in, int* out, bool avx2) {
     if (avx2) return inverseAvx2(in, out);
     double s[64];
     product(basis().t, in, basis().c, 0.5, s);
-    return integerParts(s, kFloor, out);
+    return integerParts(s, kTruncate, out);
 }
 
 uint64_t sparseInverse(const int* in, const unsigned char* nonzero, int count, int* out, bool avx2) {
@@ -102,7 +102,7 @@ uint64_t sparseInverse(const int* in, const unsigned char* nonzero, int count, i
         for (int i = 0; i < 64; ++i)
             s[i] += c * w[i];
     }
-    return integerParts(s, kFloor, out);
+    return integerParts(s, kTruncate, out);
 }
 
 } // namespace dct_kernels

@@ -85,8 +85,8 @@ const Reference& ref() {
 
 int undecided = 0;
 
-// value / div + add of output i, for add 0.5 (dct, idct) or 0 (dct2), truncated toward zero for the
-// forward transforms and rounded down for the inverse.
+// value / div + add of output i, for add 0.5 (dct, idct) or 0 (dct2), truncated toward zero for
+// every transform (so the inverse of -1.3 is trunc(-0.8) = 0).
 int expected(const int* block, int i, bool inverse, long double add, int div) {
     const Reference& r = ref();
     long double s = 0;
@@ -94,7 +94,7 @@ int expected(const int* block, int i, bool inverse, long double add, int div) {
         s += block[j] * (inverse ? r.w[j][i] : r.w[i][j]);
     long double t = s / div + add;
     long double n = std::nearbyint(t);
-    if (std::fabs(t - n) > 1e-12L) return int(inverse ? std::floor(t) : t);
+    if (std::fabs(t - n) > 1e-12L) return int(t);
     Exact x;
     for (int j = 0; j < 64; ++j) {
         const Exact& w = inverse ? r.w32[j][i] : r.w32[i][j];
@@ -104,12 +104,11 @@ int expected(const int* block, int i, bool inverse, long double add, int div) {
     for (int k = 1; k < 8; ++k)
         if (x.c[k]) {
             ++undecided;
-            return int(inverse ? std::floor(t) : t);
+            return int(t);
         }
     // value = x / 32, rational: trunc(x / (32 div) + add) in integers
     int64_t num = x.c[0] + int64_t(add * 32 * div), den = 32 * int64_t(div);
-    int64_t q = num / den;
-    return int(inverse && num % den != 0 && num < 0 ? q - 1 : q);
+    return int(num / den);
 }
 
 std::string text(const std::vector<int>& block) {
@@ -226,6 +225,36 @@ TEST(Dct, DcOnExactHalvesIsDecidedExactly) {
         v = 4; // F(0,0) = 32 = 2 * 16
     dct2(&table, r, out);
     EXPECT_EQ(out[0], 1);
+}
+
+// The inverse adds 0.5 and truncates toward zero, for negative values too: a DC of -10 gives
+// -1.25 + 0.5 = -0.75 everywhere, rebuilt as 0 (rounding down would give -1).
+TEST(Dct, InverseTruncatesTowardZero) {
+    struct Case {
+        int dc, value;
+    };
+    for (const Case& c : {Case{-10, 0}, Case{-12, -1}, Case{-13, -1}, Case{-20, -2}, Case{-4, 0}, Case{3, 0},
+                          Case{4, 1}, Case{12, 2}})
+        for (bool avx2 : paths()) {
+            std::vector<int> b(64, 0);
+            b[0] = c.dc;
+            dct_impl::idct(b.data(), avx2);
+            for (int v : b)
+                ASSERT_EQ(v, c.value) << "DC " << c.dc << (avx2 ? " avx2" : "");
+        }
+    // Not only the DC shortcut: with an AC term the sums go through the transform itself.
+    std::vector<int> b(64, 0);
+    b[0] = -10;
+    b[1] = 1;
+    int want[64];
+    for (int i = 0; i < 64; ++i)
+        want[i] = expected(b.data(), i, true, 0.5L, 1);
+    for (bool avx2 : paths()) {
+        std::vector<int> d = b;
+        dct_impl::idct(d.data(), avx2);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(d[i], want[i]) << i << (avx2 ? " avx2" : "");
+    }
 }
 
 TEST(Dct, MatchesHighPrecisionFormulaOnExtremeAndRandomBlocks) {
