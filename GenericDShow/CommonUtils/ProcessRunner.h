@@ -3,6 +3,8 @@
 #pragma once
 #include "GenericDShow/CommonUtils/DshowUtilApi.h"
 #include "mfc/cstring.h"
+#include "win32/events.h"
+#include "win32/showwindow.h"
 #include "win32/wintypes.h"
 
 namespace Dsh {
