@@ -39,3 +39,8 @@ DSHOWUTIL_API void ThrowIfFailed(HRESULT hr, const char* file, int line, const c
 // "HRESULT: 0x%08X: '<symbolic name>'", filed under the exception's file and line.
 // Does nothing without a log object.
 DSHOWUTIL_API void LogDshException(ILog* pLog, const Dsh::Exception::Generic& e);
+
+namespace Dsh {
+// The same function under the library's namespace, for callers that name it Dsh::LogDshException.
+using ::LogDshException;
+} // namespace Dsh

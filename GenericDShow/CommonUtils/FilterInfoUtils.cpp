@@ -49,7 +49,8 @@ void GetClsidModulePath(REFCLSID clsid, LPWSTR pszPath) {
     RegCloseKey(hk);
     // Only a complete, terminated text fits the caller's MAX_PATH characters.
     size_t chars = size / sizeof(WCHAR);
-    if (rc == ERROR_SUCCESS && type == REG_SZ && chars > 0 && std::wmemchr(value, L'\0', chars)) {
+    const bool isText = type == REG_SZ || type == REG_EXPAND_SZ;
+    if (rc == ERROR_SUCCESS && isText && chars > 0 && std::wmemchr(value, L'\0', chars)) {
         std::wcscpy(pszPath, value);
         return;
     }

@@ -18,8 +18,8 @@ DSHOWUTIL_API HRESULT ShowPropertyPages(IBaseFilter* pFilter, HWND hwndOwner);
 
 // Writes the module file of an in-process class into pszPath, which holds MAX_PATH characters:
 // the default value of HKEY_LOCAL_MACHINE\Software\Classes\CLSID\{class}\InprocServer32, or
-// "<Unknown>" when the value is missing, is not text or does not fit in MAX_PATH characters. The
-// text is left as it was when the key is not there.
+// "<Unknown>" when the value is missing, is not text (REG_SZ or REG_EXPAND_SZ, taken as it is) or
+// does not fit in MAX_PATH characters. The text is left as it was when the key is not there.
 DSHOWUTIL_API void GetClsidModulePath(REFCLSID clsid, LPWSTR pszPath);
 
 // Frees the record's format block (only when its size is not 0; size and pointer become 0) and

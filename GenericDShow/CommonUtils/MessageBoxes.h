@@ -8,6 +8,7 @@
 #include "GenericDShow/CommonUtils/DshException.h"
 #include "GenericDShow/CommonUtils/DshowUtilApi.h"
 #include "mfc/cstring.h"
+#include "win32/messagebox.h"
 #include "win32/wintypes.h"
 
 namespace Dsh {
@@ -35,3 +36,8 @@ DSHOWUTIL_API CStringW NonCriticalErrorsText(const ExceptionArray& errors);
 
 // LogDshException for every item, first to last.
 DSHOWUTIL_API void LogDshExceptions(ILog* pLog, const Dsh::ExceptionArray& errors);
+
+namespace Dsh {
+// Also reachable as Dsh::LogDshExceptions.
+using ::LogDshExceptions;
+} // namespace Dsh

@@ -145,8 +145,8 @@ HRESULT FindUpstreamPinByType(IPin* pStart, GUID majortype, int n, IPin** ppPin)
 
 HRESULT LocateRenderer(IGraphBuilder* pGraph, const GUID* pMajorType, IBaseFilter** ppFilter) {
     if (!pGraph) return E_NOINTERFACE;
-    if (!pMajorType || !ppFilter) return E_POINTER;
-    *ppFilter = nullptr;
+    if (!pMajorType) return E_POINTER;
+    if (ppFilter) *ppFilter = nullptr;
     CComPtr<IEnumFilters> filters;
     HRESULT hr = pGraph->EnumFilters(&filters);
     if (FAILED(hr)) return hr;
@@ -167,6 +167,8 @@ HRESULT LocateRenderer(IGraphBuilder* pGraph, const GUID* pMajorType, IBaseFilte
         bool match = mt.majortype == *pMajorType;
         FreeMediaType(mt);
         if (match) {
+            // Without an out filter the renderer found cannot be handed over.
+            if (!ppFilter) return E_POINTER;
             *ppFilter = filter.Detach();
             return hr;
         }

@@ -45,7 +45,8 @@ DSHOWUTIL_API HRESULT FindUpstreamPinByType(IPin* pStart, GUID majortype, int n,
 // output pin whose input is connected with a type of the major type. S_OK with *ppFilter (a
 // reference) when found, S_OK and NULL when no renderer matched; the failure of a renderer's
 // connection type (VFW_E_NOT_CONNECTED for an unconnected one) ends the search with that result.
-// E_NOINTERFACE without a graph, E_POINTER without a major type or without ppFilter.
+// E_NOINTERFACE without a graph, E_POINTER without a major type. Without ppFilter the search runs
+// as well and a renderer that matches gives E_POINTER (its reference is not kept).
 DSHOWUTIL_API HRESULT LocateRenderer(IGraphBuilder* pGraph, const GUID* pMajorType, IBaseFilter** ppFilter);
 DSHOWUTIL_API HRESULT LocateAudioRenderer(IGraphBuilder* pGraph, IBaseFilter** ppFilter);
 DSHOWUTIL_API HRESULT LocateVideoRenderer(IGraphBuilder* pGraph, IBaseFilter** ppFilter);

@@ -12,13 +12,17 @@ const int kMaxCommandLine = 1023; // characters, without the terminator
 const DWORD kReadSize = 256;
 } // namespace
 
+CStringW ProcessFolderOf(const wchar_t* folder) {
+    CStringW given = folder ? folder : L"";
+    const int n = given.GetLength();
+    // The backslash a Windows caller ends a folder with is this platform's separator.
+    if (n > 0 && given[n - 1] == L'\\') return given.Left(n - 1) + L"/";
+    return given;
+}
+
 CStringW ProcessPathOf(const wchar_t* folder, const wchar_t* program) {
-    CStringW path;
-    if (folder && *folder) {
-        path = folder;
-        const wchar_t last = path[path.GetLength() - 1];
-        if (last != L'\\' && last != L'/') path += L'/';
-    }
+    CStringW path = ProcessFolderOf(folder);
+    if (!path.IsEmpty() && path[path.GetLength() - 1] != L'/') path += L'/';
     path += program ? program : L"";
     if (path.GetLength() > kMaxPath) return CStringW();
     return path;
@@ -39,8 +43,9 @@ BOOL RunProcessWithPipe(const wchar_t* program, const wchar_t* parameters, const
     const CStringW commandLine = ProcessCommandLineOf(path, parameters);
     if (commandLine.IsEmpty()) return FALSE;
 
+    const CStringW currentFolder = ProcessFolderOf(folder);
     PipedProcess child;
-    if (!child.Start(commandLine, folder && *folder ? folder : nullptr)) return FALSE;
+    if (!child.Start(commandLine, currentFolder.IsEmpty() ? nullptr : currentFolder.c_str())) return FALSE;
     char buffer[kReadSize + 1];
     try {
         auto deliver = [&](DWORD n) {

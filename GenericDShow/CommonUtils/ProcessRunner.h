@@ -3,6 +3,8 @@
 #pragma once
 #include "GenericDShow/CommonUtils/DshowUtilApi.h"
 #include "mfc/cstring.h"
+#include "win32/events.h"
+#include "win32/showwindow.h"
 #include "win32/wintypes.h"
 
 namespace Dsh {
@@ -23,8 +25,11 @@ DSHOWUTIL_API BOOL RunProcessWithPipe(const wchar_t* program, const wchar_t* par
                                       const wchar_t* folder, DWORD* pExitCode, ProcessOutputCallback callback,
                                       DWORD_PTR userValue, WORD showState);
 
-// The program's path: the folder, a '/' unless the folder ends in '\' or '/', the program; the
-// program alone without a folder. Empty when it passes 259 characters.
+// The folder as this platform names it: a folder that ends in '\' ends in '/' instead, so that a
+// folder given with or without its trailing backslash names the same place.
+DSHOWUTIL_API CStringW ProcessFolderOf(const wchar_t* folder);
+// The program's path: the folder (as ProcessFolderOf gives it), a '/' unless it already ends in
+// one, the program; the program alone without a folder. Empty when it passes 259 characters.
 DSHOWUTIL_API CStringW ProcessPathOf(const wchar_t* folder, const wchar_t* program);
 // The command line: the path in double quotes, a blank, the parameters. Empty when it passes
 // 1,023 characters or the path holds a double quote, which no quoting could carry.

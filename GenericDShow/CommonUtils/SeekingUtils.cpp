@@ -15,11 +15,13 @@ HRESULT AdvanceOneFrame(IMediaSeeking* pMS, double dFps, int nFrame) {
         if (FAILED(hr)) return hr;
         ++target;
     } else {
-        if (!(dFps > 0) || !std::isfinite(dFps)) return E_INVALIDARG;
+        // A rate of zero or one that is not a number gives no time at all; a negative rate gives
+        // a time before the start, which the seeking object judges.
+        if (dFps == 0 || !std::isfinite(dFps)) return E_INVALIDARG;
         // The middle of the frame: its start plus half a frame, each truncated toward zero.
         double start = double(LONGLONG(nFrame) * UNITS) / dFps;
         double half = double(UNITS) / dFps * 0.5;
-        if (!(std::fabs(start) < 9.0e18) || !(half < 9.0e18)) return E_INVALIDARG;
+        if (!(std::fabs(start) < 9.0e18) || !(std::fabs(half) < 9.0e18)) return E_INVALIDARG;
         target = LONGLONG(start) + LONGLONG(half);
     }
     return pMS->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);

@@ -12,8 +12,8 @@ constexpr int kDurationTextChars = 32;
 // Switches pMS to TIME_FORMAT_FRAME and seeks one frame past the current position (the format
 // stays frames). Where frames cannot be addressed, seeks to the middle of frame nFrame at dFps
 // frames per second in media time instead. Returns the seek's HRESULT; E_POINTER without a
-// seeking object, E_INVALIDARG for a rate that is not a positive number or a frame whose time
-// does not fit.
+// seeking object, E_INVALIDARG (no seek) for a rate of zero, a rate that is not a finite number,
+// or a frame whose time does not fit in 64 bits.
 DSHOWUTIL_API HRESULT AdvanceOneFrame(IMediaSeeking* pMS, double dFps, int nFrame);
 
 // Writes the duration as "%02dm:%02d.%03ds" (minutes, seconds, milliseconds, e.g. 01m:30.500s)

@@ -20,10 +20,19 @@ CStringW FormatString(const wchar_t* format, ...) {
 }
 
 uint32_t HashString(const wchar_t* text) {
+    // The hash is over 16-bit characters: a character beyond them counts as its UTF-16 pair, so
+    // a text hashes as it does where wide characters are 16 bits.
     uint32_t h = 1;
     if (text)
-        for (const wchar_t* p = text; *p; ++p)
-            h = h * 263u + uint32_t(uint16_t(*p));
+        for (const wchar_t* p = text; *p; ++p) {
+            const uint32_t ch = uint32_t(*p);
+            if (ch > 0xFFFFu && ch <= 0x10FFFFu) {
+                h = h * 263u + (0xD800u + ((ch - 0x10000u) >> 10));
+                h = h * 263u + (0xDC00u + ((ch - 0x10000u) & 0x3FFu));
+            } else {
+                h = h * 263u + uint32_t(uint16_t(ch));
+            }
+        }
     return h;
 }
 

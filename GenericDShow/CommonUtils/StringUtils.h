@@ -9,7 +9,8 @@ namespace Dsh {
 // The format filled with its arguments (printf rules of this platform: %ls for a wide text).
 DSHOWUTIL_API CStringW FormatString(const wchar_t* format, ...);
 
-// h = 1, then h = h * 263 + ch for every character, modulo 2^32.
+// h = 1, then h = h * 263 + ch for every 16-bit character, modulo 2^32; a character beyond
+// U+FFFF counts as its two UTF-16 halves.
 DSHOWUTIL_API uint32_t HashString(const wchar_t* text);
 
 // The string of that identifier in the current resource module's string table; empty when it is

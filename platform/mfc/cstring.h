@@ -45,6 +45,10 @@ class CStringW {
     friend bool operator==(const CStringW& a, const CStringW& b) { return a.Compare(b) == 0; }
     friend bool operator==(const CStringW& a, const wchar_t* b) { return a.Compare(b) == 0; }
     friend bool operator!=(const CStringW& a, const CStringW& b) { return !(a == b); }
+    // With a plain text on either side, as hosts compare (C++17 has no rewritten comparisons).
+    friend bool operator!=(const CStringW& a, const wchar_t* b) { return !(a == b); }
+    friend bool operator==(const wchar_t* a, const CStringW& b) { return b == a; }
+    friend bool operator!=(const wchar_t* a, const CStringW& b) { return !(b == a); }
     friend bool operator<(const CStringW& a, const CStringW& b) { return a.Compare(b) < 0; }
 
     int Find(wchar_t c, int start = 0) const;

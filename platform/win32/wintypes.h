@@ -82,6 +82,7 @@ typedef double DOUBLE;
 #define STDMETHODIMP HRESULT
 #define STDMETHODIMP_(type) type
 #define WINAPI
+#define CALLBACK
 
 typedef struct tagRECT {
     LONG left, top, right, bottom;

@@ -74,3 +74,12 @@ TEST(DshException, ThrowIfFailedThrowsOnlyOnFailure) {
 TEST(DshException, NoLogObjectWritesNothing) {
     EXPECT_NO_FATAL_FAILURE(LogDshException(nullptr, Generic(E_FAIL, "f", 1, "t")));
 }
+
+TEST(DshException, TheLogFunctionAnswersToBothItsNames) {
+    // Hosts write LogDshException or Dsh::LogDshException; both are the one exported function.
+    EXPECT_EQ(&Dsh::LogDshException, &::LogDshException);
+    CaptureLog log;
+    Dsh::LogDshException(&log, Generic(E_FAIL, ".\\x", 3, "qualified"));
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries()[0].text, L"qualified\r\nHRESULT: 0x80004005: 'E_FAIL'");
+}

@@ -196,6 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Values, ServerValue,
                                          ValueCase{"longest_that_fits", REG_SZ, MAX_PATH - 1, true},
                                          ValueCase{"one_too_long", REG_SZ, MAX_PATH, false},
                                          ValueCase{"far_too_long", REG_SZ, 3000, false},
+                                         ValueCase{"expandable_text", REG_EXPAND_SZ, 20, true},
                                          ValueCase{"not_text", REG_BINARY, 20, false}),
                          [](const testing::TestParamInfo<ValueCase>& i) {
                              return std::string(i.param.label);

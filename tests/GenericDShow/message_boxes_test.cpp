@@ -182,3 +182,10 @@ TEST(LogDshExceptions, EveryItemBecomesOneErrorEntryInOrder) {
     LogDshExceptions(nullptr, errors); // no log: nothing written, no harm
     EXPECT_EQ(log.entries().size(), 2u);
 }
+
+TEST(LogDshExceptions, AnswersToBothItsNames) {
+    EXPECT_EQ(&Dsh::LogDshExceptions, &::LogDshExceptions);
+    CaptureLog log;
+    Dsh::LogDshExceptions(&log, {Dsh::Exception::Generic(E_FAIL, ".\\a", 1, "one")});
+    EXPECT_EQ(log.entries().size(), 1u);
+}

@@ -372,7 +372,21 @@ TEST(LocateRenderer, MissingArguments) {
     CComPtr<IBaseFilter> f;
     EXPECT_EQ(Dsh::LocateRenderer(nullptr, &MEDIATYPE_Video, &f), E_NOINTERFACE);
     EXPECT_EQ(Dsh::LocateRenderer(u.g, nullptr, &f), E_POINTER);
+}
+
+TEST(LocateRenderer, WithoutAnOutFilterTheSearchStillAnswers) {
+    UpstreamGraph u;
+    const ULONG before = refs(u.vsink);
+    // A match cannot be handed over; no match, or an unconnected renderer, answers as ever.
     EXPECT_EQ(Dsh::LocateRenderer(u.g, &MEDIATYPE_Video, nullptr), E_POINTER);
+    EXPECT_EQ(refs(u.vsink), before);
+    EXPECT_EQ(Dsh::LocateRenderer(u.g, &MEDIATYPE_Text, nullptr), S_OK);
+
+    CComPtr<IGraphBuilder> g = newGraph();
+    CComPtr<IBaseFilter> idle;
+    CapturingRenderer::Create(AcceptAll(), &idle);
+    g->AddFilter(idle, L"Idle");
+    EXPECT_EQ(Dsh::LocateRenderer(g, &MEDIATYPE_Video, nullptr), VFW_E_NOT_CONNECTED);
 }
 
 } // namespace

@@ -84,8 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ProcessPath,
     testing::Values(ProcessPathCase{"FolderWithoutSeparator", L"/opt/tools", L"conv", L"/opt/tools/conv"},
                     ProcessPathCase{"FolderWithSlash", L"/opt/tools/", L"conv", L"/opt/tools/conv"},
-                    ProcessPathCase{"FolderWithBackslash", L"D:\\tools\\", L"conv.exe",
-                                    L"D:\\tools\\conv.exe"},
+                    ProcessPathCase{"FolderWithBackslash", L"/opt/tools\\", L"conv", L"/opt/tools/conv"},
+                    ProcessPathCase{"BackslashInsideTheFolderStays", L"D:\\tools\\", L"conv.exe",
+                                    L"D:\\tools/conv.exe"},
+                    ProcessPathCase{"FolderOfOneBackslash", L"\\", L"conv", L"/conv"},
                     ProcessPathCase{"NoFolder", nullptr, L"conv", L"conv"},
                     ProcessPathCase{"EmptyFolder", L"", L"conv", L"conv"},
                     ProcessPathCase{"RelativeProgram", L"/opt", L"bin/conv", L"/opt/bin/conv"}),
@@ -151,7 +153,7 @@ TEST(RunProcessWithPipe, ParametersAreSplitByTheWindowsRulesNeverByAShell) {
 
 TEST(RunProcessWithPipe, TheFolderIsTheProgramsFolderAndItsCurrentFolder) {
     const std::string folder = FolderOf(kChild);
-    for (const std::string& given : {folder, folder + "/"}) {
+    for (const std::string& given : {folder, folder + "/", folder + "\\"}) {
         ChildRun r = RunChild(L"cwd", Wide(given).c_str());
         ASSERT_TRUE(r.ok) << given;
         char real[PATH_MAX];

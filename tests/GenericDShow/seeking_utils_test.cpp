@@ -1,6 +1,8 @@
 // Frame stepping by seeking, the duration as text, and whether a graph steps frames.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "GenericDShow/CommonUtils/SeekingUtils.h"
@@ -83,8 +85,9 @@ struct AdvanceCase {
     double fps;
     int frame;
     HRESULT hr;
-    LONGLONG target; // -1: no seek
+    LONGLONG target; // kNoSeek: no seek
 };
+constexpr LONGLONG kNoSeek = std::numeric_limits<LONGLONG>::min();
 // Cases print as their labels.
 void PrintTo(const AdvanceCase& c, std::ostream* os) {
     *os << c.label;
@@ -98,8 +101,8 @@ TEST_P(AdvanceOneFrame, SeeksToTheNextFrameOrTheMiddleOfTheGivenOne) {
     ms.frames = c.frames;
     ms.current = c.current;
     EXPECT_EQ(Dsh::AdvanceOneFrame(&ms, c.fps, c.frame), c.hr);
-    EXPECT_EQ(ms.seeks, c.target < 0 ? 0 : 1);
-    if (c.target < 0) return;
+    EXPECT_EQ(ms.seeks, c.target == kNoSeek ? 0 : 1);
+    if (c.target == kNoSeek) return;
     EXPECT_EQ(ms.seekTo, c.target);
     EXPECT_EQ(ms.seekFlags, DWORD(AM_SEEKING_AbsolutePositioning));
     EXPECT_EQ(ms.stopFlags, DWORD(AM_SEEKING_NoPositioning));
@@ -110,13 +113,20 @@ TEST_P(AdvanceOneFrame, SeeksToTheNextFrameOrTheMiddleOfTheGivenOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Seeks, AdvanceOneFrame,
-    testing::Values(AdvanceCase{"frames_one_past_the_current", true, 41, 25.0, 7, S_OK, 42},
-                    AdvanceCase{"frames_ignore_a_zero_rate", true, 0, 0.0, 0, S_OK, 1},
-                    AdvanceCase{"frame_10_at_25_fps", false, 0, 25.0, 10, S_OK, 4200000},
-                    AdvanceCase{"frame_1_at_29_97_fps", false, 0, 29.97, 1, S_OK, 500500},
-                    AdvanceCase{"frame_0_at_25_fps", false, 0, 25.0, 0, S_OK, 200000},
-                    AdvanceCase{"zero_rate_is_refused", false, 0, 0.0, 3, E_INVALIDARG, -1},
-                    AdvanceCase{"negative_rate_is_refused", false, 0, -25.0, 3, E_INVALIDARG, -1}),
+    testing::Values(
+        AdvanceCase{"frames_one_past_the_current", true, 41, 25.0, 7, S_OK, 42},
+        AdvanceCase{"frames_ignore_a_zero_rate", true, 0, 0.0, 0, S_OK, 1},
+        AdvanceCase{"frame_10_at_25_fps", false, 0, 25.0, 10, S_OK, 4200000},
+        AdvanceCase{"frame_1_at_29_97_fps", false, 0, 29.97, 1, S_OK, 500500},
+        AdvanceCase{"frame_0_at_25_fps", false, 0, 25.0, 0, S_OK, 200000},
+        AdvanceCase{"zero_rate_is_refused", false, 0, 0.0, 3, E_INVALIDARG, kNoSeek},
+        AdvanceCase{"nan_rate_is_refused", false, 0, std::nan(""), 3, E_INVALIDARG, kNoSeek},
+        AdvanceCase{"infinite_rate_is_refused", false, 0, HUGE_VAL, 3, E_INVALIDARG, kNoSeek},
+        // 2^31 frames at a rate so small that the time passes 64 bits
+        AdvanceCase{"time_past_64_bits_is_refused", false, 0, 1e-6, 2147483647, E_INVALIDARG, kNoSeek},
+        // a negative rate is no division by zero: the time before the start is the
+        // seeking object's to judge
+        AdvanceCase{"negative_rate_seeks_before_the_start", false, 0, -25.0, 3, S_OK, -1200000 - 200000}),
     [](const testing::TestParamInfo<AdvanceCase>& i) { return std::string(i.param.label); });
 
 TEST(AdvanceOneFrameArguments, WithoutASeekingObject) {

@@ -16,20 +16,28 @@ class HashString : public testing::TestWithParam<HashExample> {};
 TEST_P(HashString, Examples) {
     EXPECT_EQ(Dsh::HashString(GetParam().text), GetParam().hash);
 }
-INSTANTIATE_TEST_SUITE_P(Cases, HashString,
-                         testing::Values(HashExample{"Empty", L"", 1u}, HashExample{"OneLetter", L"a", 360u},
-                                         HashExample{"Lower", L"abc", 24926713u},
-                                         HashExample{"Upper", L"ABC", 22704857u},
-                                         // past 2^32: the value wraps
-                                         HashExample{"Wraps", L"abcdef", 0xC01D7AECu},
-                                         HashExample{"WideCharacter", L"\u65e5", 263u + 0x65e5u}),
-                         [](const testing::TestParamInfo<HashExample>& i) {
-                             return std::string(i.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HashString,
+    testing::Values(HashExample{"Empty", L"", 1u}, HashExample{"OneLetter", L"a", 360u},
+                    HashExample{"Lower", L"abc", 24926713u}, HashExample{"Upper", L"ABC", 22704857u},
+                    // past 2^32: the value wraps
+                    HashExample{"Wraps", L"abcdef", 0xC01D7AECu},
+                    HashExample{"WideCharacter", L"\u65e5", 263u + 0x65e5u},
+                    // beyond 16 bits: the UTF-16 pair D83D DE00
+                    HashExample{"BeyondSixteenBits", L"\U0001F600", (263u + 0xD83Du) * 263u + 0xDE00u},
+                    HashExample{"PairAmongLetters", L"a\U0001F600b",
+                                ((360u * 263u + 0xD83Du) * 263u + 0xDE00u) * 263u + 'b'}),
+    [](const testing::TestParamInfo<HashExample>& i) { return std::string(i.param.name); });
 
 TEST(HashStringCase, TextsThatDifferOnlyInCaseHashApart) {
     EXPECT_NE(Dsh::HashString(L"Clip.avi"), Dsh::HashString(L"clip.avi"));
     EXPECT_EQ(Dsh::HashString(nullptr), 1u);
+}
+
+TEST(HashStringCase, ACharacterBeyondSixteenBitsHashesAsItsUtf16Pair) {
+    const wchar_t pair[] = {0xD83D, 0xDE00, 0};
+    EXPECT_EQ(Dsh::HashString(L"\U0001F600"), Dsh::HashString(pair));
+    EXPECT_NE(Dsh::HashString(L"\U0001F600"), Dsh::HashString(L"\uF600"));
 }
 
 TEST(FormatString, FillsTheFormatAndLeavesAPlainTextAsItIs) {

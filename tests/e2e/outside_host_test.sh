@@ -44,3 +44,9 @@ echo "outside host: ok"
 # shellcheck disable=SC2086
 g++ -std=c++20 $extra -o "$work/graph_tool" "$here/outside_host/graph_tool.cpp" $(pkg-config --cflags --libs orvantis)
 "$work/graph_tool" "$work/tool.grf"
+
+# One call or more of every group of the utility library, written as a Windows host writes them.
+# shellcheck disable=SC2086
+g++ -std=c++17 -Wall -Wextra $extra -o "$work/dshowutil_tool" "$here/outside_host/dshowutil_tool.cpp" \
+  $(pkg-config --cflags --libs orvantis)
+"$work/dshowutil_tool" "$work"

@@ -57,6 +57,16 @@ TEST(CStringW, IsOnePointerWideAndCopiesShareUntilWritten) {
                  L"a");
 }
 
+TEST(CStringW, ComparesWithAPlainTextOnEitherSide) {
+    const CStringW clip(L"clip.avi");
+    EXPECT_TRUE(clip == L"clip.avi");
+    EXPECT_TRUE(L"clip.avi" == clip);
+    EXPECT_FALSE(clip != L"clip.avi");
+    EXPECT_FALSE(L"clip.avi" != clip);
+    EXPECT_TRUE(clip != L"Clip.avi");
+    EXPECT_TRUE(L"clip.av" != clip);
+}
+
 TEST(CStringW, CopiesAcrossThreadsStayIntact) {
     CStringW shared(L"a shared text that many threads copy");
     std::vector<std::thread> threads;
