@@ -180,7 +180,68 @@ CStringW& CStringW::Trim() {
     return *this;
 }
 
-void CStringW::FormatV(const wchar_t* fmt, va_list args) {
+namespace {
+
+// A wide format as Windows reads it, rewritten for the C library here: in a wide format Windows
+// takes %s and %c for wide text and %S, %C, %hs, %hc for narrow text, where the C library takes
+// %s and %c for narrow text and needs %ls and %lc for wide. %I64, %I32 and %I become ll, nothing
+// and z. Everything else stands as written, %ls and %lc included.
+std::wstring PortableWideFormat(const wchar_t* fmt) {
+    std::wstring out;
+    for (const wchar_t* p = fmt; *p;) {
+        if (*p != L'%') {
+            out += *p++;
+            continue;
+        }
+        out += *p++;
+        if (*p == L'%') {
+            out += *p++;
+            continue;
+        }
+        while (*p && std::wcschr(L"-+ #0123456789.*", *p))
+            out += *p++;
+        std::wstring length;
+        if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') {
+            length = L"ll";
+            p += 3;
+        } else if (p[0] == L'I' && p[1] == L'3' && p[2] == L'2') {
+            p += 3;
+        } else if (p[0] == L'I') {
+            length = L"z";
+            p += 1;
+        } else {
+            while (*p && std::wcschr(L"hlLjztw", *p))
+                length += *p++;
+        }
+        const wchar_t conversion = *p ? *p++ : L'\0';
+        switch (conversion) {
+        case L's':
+        case L'c':
+            // no length: wide; h: narrow; l (or w): wide
+            out += length == L"h" ? L"" : L"l";
+            out += conversion;
+            break;
+        case L'S':
+        case L'C':
+            out += length == L"l" || length == L"w" ? L"l" : L"";
+            out += wchar_t(std::towlower(wint_t(conversion)));
+            break;
+        case L'\0':
+            out += length;
+            return out;
+        default:
+            out += length;
+            out += conversion;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void CStringW::FormatV(const wchar_t* windowsFmt, va_list args) {
+    const std::wstring portable = PortableWideFormat(windowsFmt);
+    const wchar_t* fmt = portable.c_str();
     std::vector<wchar_t> buf(256);
     for (;;) {
         va_list copy;

@@ -63,6 +63,8 @@ class CStringW {
     CStringW& MakeUpper();
     CStringW& Trim();
 
+    // Formats read as on Windows: %s and %c take wide text, %S, %C, %hs and %hc narrow text,
+    // %ls and %lc wide; %I64d and %I32d are 64- and 32-bit numbers.
     void Format(const wchar_t* fmt, ...);
     void FormatV(const wchar_t* fmt, va_list args);
     void AppendFormat(const wchar_t* fmt, ...);

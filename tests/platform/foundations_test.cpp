@@ -67,6 +67,21 @@ TEST(CStringW, ComparesWithAPlainTextOnEitherSide) {
     EXPECT_TRUE(L"clip.av" != clip);
 }
 
+// A host writes its formats as for Windows, where %s in a wide format takes wide text.
+TEST(CStringW, FormatsReadAsOnWindows) {
+    const wchar_t* wide = L"cl\u00e9p";
+    const char* narrow = "abc";
+    CStringW f;
+    f.Format(L"%s|%ls|%ws|%-6s|%.2s", wide, wide, wide, wide, wide);
+    EXPECT_STREQ(f, L"cl\u00e9p|cl\u00e9p|cl\u00e9p|cl\u00e9p  |cl");
+    f.Format(L"%S|%hs|%hS|%C|%hc", narrow, narrow, narrow, 'x', 'y');
+    EXPECT_STREQ(f, L"abc|abc|abc|x|y");
+    f.Format(L"%c%lc", wint_t(L'\u00e9'), wint_t(L'\u00e9'));
+    EXPECT_STREQ(f, L"\u00e9\u00e9");
+    f.Format(L"%I64d %I32d %Iu %lld %i%%", int64_t(-1) << 40, 7, size_t(9), 3ll, 50);
+    EXPECT_STREQ(f, L"-1099511627776 7 9 3 50%");
+}
+
 TEST(CStringW, CopiesAcrossThreadsStayIntact) {
     CStringW shared(L"a shared text that many threads copy");
     std::vector<std::thread> threads;
