@@ -18,6 +18,7 @@
 #include "mfc/cstring.h"
 #include "win32/commandline.h"
 #include "win32/files.h"
+#include "win32/process.h"
 
 extern char** environ;
 
@@ -43,25 +44,8 @@ std::string locate(const std::string& program) {
         std::string path = program[0] == '/' ? program : currentFolder() + "/" + program;
         return isProgram(path) ? path : std::string();
     }
-    WCHAR exe[MAX_PATH] = {};
-    if (GetModuleFileNameW(nullptr, exe, MAX_PATH)) {
-        std::string folder = CStringW(exe).ToUtf8();
-        folder = folder.substr(0, folder.rfind('/') + 1);
-        if (!folder.empty() && isProgram(folder + program)) return folder + program;
-    }
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        std::string dir = dirs.substr(start, end - start);
-        start = end + 1;
-        if (dir.empty() || dir[0] != '/') continue; // the current folder, however PATH spells it
-        std::string candidate = dir + "/" + program;
-        if (isProgram(candidate)) return candidate;
-    }
-    return {};
+    // A bare name: the host executable's folder, then the absolute folders of PATH.
+    return FindProgramInSearchPath(program);
 }
 
 std::vector<std::string> argumentsOf(LPCWSTR commandLine) {
