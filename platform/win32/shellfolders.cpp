@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cwchar>
-#include <string>
 #include <dlfcn.h>
+#include <string>
 #include <sys/stat.h>
 
 #include "mfc/cstring.h"

@@ -36,7 +36,9 @@ class FailingGraph : public IGraphBuilder {
     }
     HRESULT RemoveFilter(IBaseFilter* f) override { return m_inner->RemoveFilter(f); }
     HRESULT EnumFilters(IEnumFilters** pp) override { return m_inner->EnumFilters(pp); }
-    HRESULT FindFilterByName(LPCWSTR name, IBaseFilter** pp) override { return m_inner->FindFilterByName(name, pp); }
+    HRESULT FindFilterByName(LPCWSTR name, IBaseFilter** pp) override {
+        return m_inner->FindFilterByName(name, pp);
+    }
     HRESULT ConnectDirect(IPin* out, IPin* in, const AM_MEDIA_TYPE* pmt) override {
         return Fails() ? E_ABORT : m_inner->ConnectDirect(out, in, pmt);
     }
@@ -66,8 +68,8 @@ struct StepCase {
     const char* name;
     LONG type;
     bool audio;
-    int failAt; // 0: nothing fails
-    const wchar_t* text; // the step's exception text
+    int failAt;                     // 0: nothing fails
+    const wchar_t* text;            // the step's exception text
     std::vector<std::wstring> left; // the graph's filters afterwards, the host's source first
     HRESULT expected = E_ABORT;
 };
@@ -80,7 +82,8 @@ const std::vector<std::wstring> kSwf1{L"Host Source", L"Video SWF Encoder"},
     kSwf2{L"Host Source", L"Video SWF Encoder", L"Muxer"},
     kSwf3{L"Host Source", L"Video SWF Encoder", L"Muxer", L"SWF Writter"},
     kSwf4{L"Host Source", L"Video SWF Encoder", L"Muxer", L"SWF Writter", L"Audio SWF Encoder"};
-const std::vector<std::wstring> kAvi1{L"Host Source", L"AviMux"}, kAvi2{L"Host Source", L"AviMux", L"VideoCodec"},
+const std::vector<std::wstring> kAvi1{L"Host Source", L"AviMux"},
+    kAvi2{L"Host Source", L"AviMux", L"VideoCodec"},
     kAvi3{L"Host Source", L"AviMux", L"VideoCodec", L"AudioCodec"},
     kAvi4{L"Host Source", L"AviMux", L"VideoCodec", L"AudioCodec", L"FileWriter"},
     kAviV4{L"Host Source", L"AviMux", L"VideoCodec", L"FileWriter"};
@@ -95,75 +98,89 @@ const StepCase kCases[] = {
     {"FlvBuilt", ORVANTIS_EXPORT_FLV, false, 0, nullptr, kFlv3, S_OK},
     {"FlvWithSoundBuilt", ORVANTIS_EXPORT_FLV, true, 0, nullptr, kFlv4, S_OK},
     {"FlvAddEncoder", ORVANTIS_EXPORT_FLV, false, 1,
-     L"In COrvant_FLV::RenderPins: pGraphBuilder->AddFilter(pVideoFLVEncoder, L\"Video FLV Encoder\")", kFlv0},
+     L"In COrvant_FLV::RenderPins: pGraphBuilder->AddFilter(pVideoFLVEncoder, L\"Video FLV Encoder\")",
+     kFlv0},
     {"FlvJoinVideo", ORVANTIS_EXPORT_FLV, false, 2,
      L"In COrvant_FLV::RenderPins: ConnectManually( pGraphBuilder, pVideoPin, pVideoFLVEncoder, 0 )", kFlv1},
     {"FlvAddMuxer", ORVANTIS_EXPORT_FLV, false, 3,
      L"In COrvant_FLV::RenderPins: pGraphBuilder->AddFilter(pMuxer, L\"Muxer\")", kFlv1},
     {"FlvJoinEncoderToMuxer", ORVANTIS_EXPORT_FLV, false, 4,
-     L"In COrvant_FLV::RenderPins: ConnectFiltersManually( pGraphBuilder, pVideoFLVEncoder, 0, pMuxer, 0, true )",
+     L"In COrvant_FLV::RenderPins: ConnectFiltersManually( pGraphBuilder, pVideoFLVEncoder, 0, pMuxer, 0, "
+     L"true )",
      kFlv2},
     {"FlvAddWriter", ORVANTIS_EXPORT_FLV, false, 5,
      L"In COrvant_FLV::RenderPins: pGraphBuilder->AddFilter(pWritter, L\"FLV Writter\")", kFlv2},
     {"FlvJoinWriter", ORVANTIS_EXPORT_FLV, false, 6,
-     L"In COrvant_FLV::RenderPins: ConnectFiltersManually( pGraphBuilder, pMuxer, 0, pWritter, 0, true )", kFlv3},
+     L"In COrvant_FLV::RenderPins: ConnectFiltersManually( pGraphBuilder, pMuxer, 0, pWritter, 0, true )",
+     kFlv3},
     {"FlvAddAudioEncoder", ORVANTIS_EXPORT_FLV, true, 7,
-     L"In COrvant_FLV::RenderPins: pGraphBuilder->AddFilter(pAudioFLVEncoder, L\"Audio FLV Encoder\")", kFlv3},
+     L"In COrvant_FLV::RenderPins: pGraphBuilder->AddFilter(pAudioFLVEncoder, L\"Audio FLV Encoder\")",
+     kFlv3},
     {"FlvJoinAudio", ORVANTIS_EXPORT_FLV, true, 8,
      L"In COrvant_FLV::RenderPins: ConnectManually( pGraphBuilder, pAudioPin, pAudioFLVEncoder, 0 )", kFlv4},
     {"FlvJoinAudioToMuxer", ORVANTIS_EXPORT_FLV, true, 9,
-     L"In COrvant_FLV::RenderPins: ConnectFiltersManually( pGraphBuilder, pAudioFLVEncoder, 0, pMuxer, 1, true )",
+     L"In COrvant_FLV::RenderPins: ConnectFiltersManually( pGraphBuilder, pAudioFLVEncoder, 0, pMuxer, 1, "
+     L"true )",
      kFlv4},
     // SWF
     {"SwfBuilt", ORVANTIS_EXPORT_SWF, false, 0, nullptr, kSwf3, S_OK},
     {"SwfWithSoundBuilt", ORVANTIS_EXPORT_SWF, true, 0, nullptr, kSwf4, S_OK},
     {"SwfAddEncoder", ORVANTIS_EXPORT_SWF, false, 1,
-     L"In COrvant_SWF::RenderPins: pGraphBuilder->AddFilter(pVideoSWFEncoder, L\"Video SWF Encoder\")", kFlv0},
+     L"In COrvant_SWF::RenderPins: pGraphBuilder->AddFilter(pVideoSWFEncoder, L\"Video SWF Encoder\")",
+     kFlv0},
     {"SwfJoinVideo", ORVANTIS_EXPORT_SWF, false, 2,
      L"In COrvant_SWF::RenderPins: ConnectManually( pGraphBuilder, pVideoPin, pVideoSWFEncoder, 0 )", kSwf1},
     {"SwfAddMuxer", ORVANTIS_EXPORT_SWF, false, 3,
      L"In COrvant_SWF::RenderPins: pGraphBuilder->AddFilter(pMuxer, L\"Muxer\")", kSwf1},
     {"SwfJoinEncoderToMuxer", ORVANTIS_EXPORT_SWF, false, 4,
-     L"In COrvant_SWF::RenderPins: ConnectFiltersManually( pGraphBuilder, pVideoSWFEncoder, 0, pMuxer, 0, true )",
+     L"In COrvant_SWF::RenderPins: ConnectFiltersManually( pGraphBuilder, pVideoSWFEncoder, 0, pMuxer, 0, "
+     L"true )",
      kSwf2},
     {"SwfAddWriter", ORVANTIS_EXPORT_SWF, false, 5,
      L"In COrvant_SWF::RenderPins: pGraphBuilder->AddFilter(pWritter, L\"SWF Writter\")", kSwf2},
     {"SwfJoinWriter", ORVANTIS_EXPORT_SWF, false, 6,
-     L"In COrvant_SWF::RenderPins: ConnectFiltersManually( pGraphBuilder, pMuxer, 0, pWritter, 0, true )", kSwf3},
+     L"In COrvant_SWF::RenderPins: ConnectFiltersManually( pGraphBuilder, pMuxer, 0, pWritter, 0, true )",
+     kSwf3},
     {"SwfAddAudioEncoder", ORVANTIS_EXPORT_SWF, true, 7,
-     L"In COrvant_SWF::RenderPins: pGraphBuilder->AddFilter(pAudioSWFEncoder, L\"Audio SWF Encoder\")", kSwf3},
+     L"In COrvant_SWF::RenderPins: pGraphBuilder->AddFilter(pAudioSWFEncoder, L\"Audio SWF Encoder\")",
+     kSwf3},
     {"SwfJoinAudio", ORVANTIS_EXPORT_SWF, true, 8,
      L"In COrvant_SWF::RenderPins: ConnectManually( pGraphBuilder, pAudioPin, pAudioSWFEncoder, 0 )", kSwf4},
     {"SwfJoinAudioToMuxer", ORVANTIS_EXPORT_SWF, true, 9,
-     L"In COrvant_SWF::RenderPins: ConnectFiltersManually( pGraphBuilder, pAudioSWFEncoder, 0, pMuxer, 1, true )",
+     L"In COrvant_SWF::RenderPins: ConnectFiltersManually( pGraphBuilder, pAudioSWFEncoder, 0, pMuxer, 1, "
+     L"true )",
      kSwf4},
     // AVI, and the same chain under the MPEG and DVD class names
     {"AviBuilt", ORVANTIS_EXPORT_AVI, false, 0, nullptr, kAviV4, S_OK},
     {"AviWithSoundBuilt", ORVANTIS_EXPORT_AVI, true, 0, nullptr, kAvi4, S_OK},
-    {"AviAddMux", ORVANTIS_EXPORT_AVI, true, 1, L"In COrvant_AVI::RenderPins: pGraphBuilder->AddFilter( pMux, L\"AviMux\" )",
-     kFlv0},
+    {"AviAddMux", ORVANTIS_EXPORT_AVI, true, 1,
+     L"In COrvant_AVI::RenderPins: pGraphBuilder->AddFilter( pMux, L\"AviMux\" )", kFlv0},
     {"AviAddVideoCodec", ORVANTIS_EXPORT_AVI, true, 2,
      L"In COrvant_AVI::RenderPins: pGraphBuilder->AddFilter( pVideoCodec, L\"VideoCodec\" )", kAvi1},
     {"AviJoinVideo", ORVANTIS_EXPORT_AVI, true, 3,
      L"In COrvant_AVI::RenderPins: ConnectManually( pGraphBuilder, pVideoPin, pVideoCodec, 0 )", kAvi2},
     {"AviJoinVideoCodecToMux", ORVANTIS_EXPORT_AVI, true, 4,
-     L"In COrvant_AVI::RenderPins: ConnectFiltersManually( pGraphBuilder, pVideoCodec, 0, pMux, 0, true )", kAvi2},
+     L"In COrvant_AVI::RenderPins: ConnectFiltersManually( pGraphBuilder, pVideoCodec, 0, pMux, 0, true )",
+     kAvi2},
     {"AviAddAudioCodec", ORVANTIS_EXPORT_AVI, true, 5,
      L"In COrvant_AVI::RenderPins: pGraphBuilder->AddFilter( pAudioCodec, L\"AudioCodec\" )", kAvi2},
     {"AviJoinAudio", ORVANTIS_EXPORT_AVI, true, 6,
      L"In COrvant_AVI::RenderPins: ConnectManually( pGraphBuilder, pAudioPin, pAudioCodec, 0 )", kAvi3},
     {"AviJoinAudioCodecToMux", ORVANTIS_EXPORT_AVI, true, 7,
-     L"In COrvant_AVI::RenderPins: ConnectFiltersManually( pGraphBuilder, pAudioCodec, 0, pMux, 1, true )", kAvi3},
+     L"In COrvant_AVI::RenderPins: ConnectFiltersManually( pGraphBuilder, pAudioCodec, 0, pMux, 1, true )",
+     kAvi3},
     {"AviAddWriter", ORVANTIS_EXPORT_AVI, true, 8,
      L"In COrvant_AVI::RenderPins: pGraphBuilder->AddFilter( pWriter, L\"FileWriter\" )", kAvi3},
     {"AviJoinWriter", ORVANTIS_EXPORT_AVI, true, 9,
-     L"In COrvant_AVI::RenderPins: ConnectFiltersManually( pGraphBuilder, pMux, 0, pWriter, 0, true )", kAvi4},
+     L"In COrvant_AVI::RenderPins: ConnectFiltersManually( pGraphBuilder, pMux, 0, pWriter, 0, true )",
+     kAvi4},
     {"AviWithoutSoundAddWriter", ORVANTIS_EXPORT_AVI, false, 5,
      L"In COrvant_AVI::RenderPins: pGraphBuilder->AddFilter( pWriter, L\"FileWriter\" )", kAvi2},
     {"MpgAddMux", ORVANTIS_EXPORT_MPEG, true, 1,
      L"In COrvant_MPG::RenderPins: pGraphBuilder->AddFilter( pMux, L\"AviMux\" )", kFlv0},
     {"MpgJoinWriter", ORVANTIS_EXPORT_MPEG, true, 9,
-     L"In COrvant_MPG::RenderPins: ConnectFiltersManually( pGraphBuilder, pMux, 0, pWriter, 0, true )", kAvi4},
+     L"In COrvant_MPG::RenderPins: ConnectFiltersManually( pGraphBuilder, pMux, 0, pWriter, 0, true )",
+     kAvi4},
     {"DvdJoinAudio", ORVANTIS_EXPORT_DVD, true, 6,
      L"In COrvant_DVD::RenderPins: ConnectManually( pGraphBuilder, pAudioPin, pAudioCodec, 0 )", kAvi3},
     {"DvdAddWriter", ORVANTIS_EXPORT_DVD, false, 5,
@@ -185,14 +202,17 @@ const StepCase kCases[] = {
     {"WmvAddWriter", ORVANTIS_EXPORT_WMV, false, 1,
      L"In COrvant_WMV::RenderPins: pGraphBuilder->AddFilter( pASFWriter, L\"ASF File Writer\" )", kFlv0},
     {"WmvAddWaitFilter", ORVANTIS_EXPORT_WMV, false, 2,
-     L"In COrvant_WMV::RenderPins: pGraphBuilder->AddFilter( pWaitFilter, L\"WaitEndOfStream Filter\" )", kWmv1},
+     L"In COrvant_WMV::RenderPins: pGraphBuilder->AddFilter( pWaitFilter, L\"WaitEndOfStream Filter\" )",
+     kWmv1},
     {"WmvJoinVideo", ORVANTIS_EXPORT_WMV, false, 3,
      L"In COrvant_WMV::RenderPins: ConnectManually( pGraphBuilder, pVideoPin, pWaitFilter, 0 )", kWmv2},
     {"WmvJoinWaitFilterToWriter", ORVANTIS_EXPORT_WMV, false, 4,
-     L"In COrvant_WMV::RenderPins: ConnectFiltersManually( pGraphBuilder, pWaitFilter, 0, pASFWriter, 1, true )",
+     L"In COrvant_WMV::RenderPins: ConnectFiltersManually( pGraphBuilder, pWaitFilter, 0, pASFWriter, 1, "
+     L"true )",
      kWmv2},
     {"WmvAddSilence", ORVANTIS_EXPORT_WMV, false, 5,
-     L"In COrvant_WMV::RenderPins: pGraphBuilder->AddFilter( pSurSoundFilter, L\"Silence Audio Source Filter\" )",
+     L"In COrvant_WMV::RenderPins: pGraphBuilder->AddFilter( pSurSoundFilter, L\"Silence Audio Source "
+     L"Filter\" )",
      kWmv2},
     // The one free input refuses, the video input is taken: no pair of pins connects.
     {"WmvJoinSilence", ORVANTIS_EXPORT_WMV, false, 6,
@@ -274,8 +294,8 @@ TEST_P(ExportStepFailures, ReturnsTheStepsResultLogsItsTextAndLeavesEarlierFilte
     ASSERT_GE(mine.size(), 2u);
     const LogEntry& last = mine.back();
     EXPECT_EQ(last.level, 2);
-    EXPECT_EQ(last.text,
-              std::wstring(c.text) + HresultLine(c.expected, c.expected == E_ABORT ? L"E_ABORT" : L"E_UNEXPECTED"));
+    EXPECT_EQ(last.text, std::wstring(c.text) +
+                             HresultLine(c.expected, c.expected == E_ABORT ? L"E_ABORT" : L"E_UNEXPECTED"));
     EXPECT_EQ(ErrorEntries(capture.log).size(), 1u);
     const std::wstring& before = mine[mine.size() - 2].text;
     if (c.type == ORVANTIS_EXPORT_WMV) {
@@ -286,6 +306,8 @@ TEST_P(ExportStepFailures, ReturnsTheStepsResultLogsItsTextAndLeavesEarlierFilte
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, ExportStepFailures, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<StepCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

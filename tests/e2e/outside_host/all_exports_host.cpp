@@ -7,9 +7,9 @@
 //   all_exports_host flv|swf|gif|avi|wmv|mpeg|dvd OUT [--no-audio]
 //
 // OUT is the output file (for dvd, the intermediate file; the disc is ORVANTIS_BURNER's).
-#include <windows.h>
 #include <dshow.h>
 #include <streams.h>
+#include <windows.h>
 
 #include <cmath>
 #include <cstdio>
@@ -142,8 +142,9 @@ struct Type {
     const char* name;
     LONG type;
 };
-const Type kTypes[] = {{"avi", ORVANTIS_EXPORT_AVI}, {"flv", ORVANTIS_EXPORT_FLV}, {"swf", ORVANTIS_EXPORT_SWF},
-                       {"wmv", ORVANTIS_EXPORT_WMV}, {"mpeg", ORVANTIS_EXPORT_MPEG}, {"dvd", ORVANTIS_EXPORT_DVD},
+const Type kTypes[] = {{"avi", ORVANTIS_EXPORT_AVI},   {"flv", ORVANTIS_EXPORT_FLV},
+                       {"swf", ORVANTIS_EXPORT_SWF},   {"wmv", ORVANTIS_EXPORT_WMV},
+                       {"mpeg", ORVANTIS_EXPORT_MPEG}, {"dvd", ORVANTIS_EXPORT_DVD},
                        {"gif", ORVANTIS_EXPORT_GIF}};
 
 CComPtr<IPin> OutputPin(IBaseFilter* filter, int index) {
@@ -179,7 +180,8 @@ int RunExport(ExportSettings& s, bool audio) {
     }
     CComPtr<IMediaControl> control;
     CComPtr<IMediaEventEx> events;
-    if (FAILED(graph->QueryInterface(IID_PPV_ARGS(&control))) || FAILED(graph->QueryInterface(IID_PPV_ARGS(&events))))
+    if (FAILED(graph->QueryInterface(IID_PPV_ARGS(&control))) ||
+        FAILED(graph->QueryInterface(IID_PPV_ARGS(&events))))
         return 3;
     if (FAILED(control->Run())) return 6;
     LONG code = 0;
