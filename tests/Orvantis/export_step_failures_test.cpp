@@ -3,6 +3,7 @@
 // Without a failure, the chain's own traces are exactly those the front end writes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,11 @@ TEST_P(ExportStepFailures, ReturnsTheStepsResultLogsItsTextAndLeavesEarlierFilte
         EXPECT_GE(graph.Calls(), c.failAt);
     }
     EXPECT_EQ(host.FilterNames(), c.left);
+    // The Flash writers make their file when they are created, after the video side is joined
+    // (the fifth graph call is the writer's adding): a failure before that leaves no file.
+    if (c.type == ORVANTIS_EXPORT_FLV || c.type == ORVANTIS_EXPORT_SWF) {
+        EXPECT_EQ(std::filesystem::exists(dir.file("out")), c.failAt == 0 || c.failAt >= 5);
+    }
 
     std::vector<LogEntry> mine;
     for (const LogEntry& entry : capture.log.entries())
