@@ -46,10 +46,10 @@ g++ -std=c++20 $extra -o "$work/graph_tool" "$here/outside_host/graph_tool.cpp" 
 "$work/graph_tool" "$work/tool.grf"
 
 # Every export type from a host of its own with its own source filter, as a new user writes it
-# (C++17, the oldest level the package takes; the CMake build above has built it as well)
 # from the installed headers: nothing from the build tree in its environment, the WMV profiles
 # found in the installed prefix (and copied once into the user's folder), the DVD burnt to a
-# pseudo-drive.
+# pseudo-drive. Built as C++17, the oldest level the package takes (the CMake build above has
+# built it as C++20).
 # shellcheck disable=SC2046,SC2086
 g++ -std=c++17 -Wall -Wextra -Werror $extra -o "$work/all_exports" "$here/outside_host/all_exports_host.cpp" \
   $(pkg-config --cflags --libs orvantis)
