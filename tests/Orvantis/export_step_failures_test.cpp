@@ -15,11 +15,11 @@
 namespace {
 
 // The host's graph as the export object sees it: every AddFilter, Connect and ConnectDirect
-// passes through to the real graph, except the one numbered failAt (from 1), which answers
-// E_ABORT and does nothing.
+// passes through to the real graph, except the one numbered at (from 1): a failure answer is given
+// instead of the call, a success answer (S_FALSE, ...) in place of the graph's own success.
 class FailingGraph : public IGraphBuilder {
   public:
-    FailingGraph(IGraphBuilder* inner, int failAt) : m_inner(inner), m_failAt(failAt) {}
+    FailingGraph(IGraphBuilder* inner, int at, HRESULT answer) : m_inner(inner), m_at(at), m_answer(answer) {}
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
         if (!ppv) return E_POINTER;
@@ -33,7 +33,7 @@ class FailingGraph : public IGraphBuilder {
     ULONG Release() override { return 1; }
 
     HRESULT AddFilter(IBaseFilter* f, LPCWSTR name) override {
-        return Fails() ? E_ABORT : m_inner->AddFilter(f, name);
+        return Answer([&] { return m_inner->AddFilter(f, name); });
     }
     HRESULT RemoveFilter(IBaseFilter* f) override { return m_inner->RemoveFilter(f); }
     HRESULT EnumFilters(IEnumFilters** pp) override { return m_inner->EnumFilters(pp); }
@@ -41,12 +41,14 @@ class FailingGraph : public IGraphBuilder {
         return m_inner->FindFilterByName(name, pp);
     }
     HRESULT ConnectDirect(IPin* out, IPin* in, const AM_MEDIA_TYPE* pmt) override {
-        return Fails() ? E_ABORT : m_inner->ConnectDirect(out, in, pmt);
+        return Answer([&] { return m_inner->ConnectDirect(out, in, pmt); });
     }
     HRESULT Reconnect(IPin* pin) override { return m_inner->Reconnect(pin); }
     HRESULT Disconnect(IPin* pin) override { return m_inner->Disconnect(pin); }
     HRESULT SetDefaultSyncSource() override { return m_inner->SetDefaultSyncSource(); }
-    HRESULT Connect(IPin* out, IPin* in) override { return Fails() ? E_ABORT : m_inner->Connect(out, in); }
+    HRESULT Connect(IPin* out, IPin* in) override {
+        return Answer([&] { return m_inner->Connect(out, in); });
+    }
     HRESULT Render(IPin* out) override { return m_inner->Render(out); }
     HRESULT RenderFile(LPCWSTR file, LPCWSTR list) override { return m_inner->RenderFile(file, list); }
     HRESULT AddSourceFilter(LPCWSTR file, LPCWSTR name, IBaseFilter** pp) override {
@@ -59,9 +61,15 @@ class FailingGraph : public IGraphBuilder {
     int Calls() const { return m_calls; }
 
   private:
-    bool Fails() { return ++m_calls == m_failAt; }
+    template <class Call> HRESULT Answer(Call call) {
+        if (++m_calls != m_at) return call();
+        if (FAILED(m_answer)) return m_answer;
+        const HRESULT hr = call();
+        return FAILED(hr) ? hr : m_answer;
+    }
     IGraphBuilder* m_inner;
-    int m_failAt;
+    int m_at;
+    HRESULT m_answer;
     int m_calls = 0;
 };
 
@@ -73,6 +81,7 @@ struct StepCase {
     const wchar_t* text;            // the step's exception text
     std::vector<std::wstring> left; // the graph's filters afterwards, the host's source first
     HRESULT expected = E_ABORT;
+    HRESULT answer = E_ABORT; // what the graph answers at call failAt
 };
 
 const std::vector<std::wstring> kFlv0{L"Host Source"}, kFlv1{L"Host Source", L"Video FLV Encoder"},
@@ -221,6 +230,13 @@ const StepCase kCases[] = {
      E_UNEXPECTED},
     {"WmvJoinAudio", ORVANTIS_EXPORT_WMV, true, 5,
      L"In COrvant_WMV::RenderPins: ConnectManually( pGraphBuilder, pAudioPin, pASFWriter, 0 )", kWmv2},
+    // A success code other than S_OK lets the chain go on.
+    {"FlvGoesOnPastSFalse", ORVANTIS_EXPORT_FLV, true, 6, nullptr, kFlv4, S_OK, S_FALSE},
+    {"SwfGoesOnPastADuplicateName", ORVANTIS_EXPORT_SWF, false, 1, nullptr, kSwf3, S_OK,
+     VFW_S_DUPLICATE_NAME},
+    {"AviGoesOnPastSFalse", ORVANTIS_EXPORT_AVI, true, 7, nullptr, kAvi4, S_OK, S_FALSE},
+    {"GifGoesOnPastSFalse", ORVANTIS_EXPORT_GIF, true, 2, nullptr, kGif2, S_OK, S_FALSE},
+    {"WmvGoesOnPastSFalse", ORVANTIS_EXPORT_WMV, false, 4, nullptr, kWmv3, S_OK, S_FALSE},
 };
 
 // The front end's own entries that every successful call of the type writes, in order.
@@ -269,7 +285,7 @@ TEST_P(ExportStepFailures, ReturnsTheStepsResultLogsItsTextAndLeavesEarlierFilte
     ScopedCaptureLog capture;
     COrvant* e = QV_CreateExportObject(&s);
     ASSERT_NE(e, nullptr);
-    FailingGraph graph(host.graph, c.failAt);
+    FailingGraph graph(host.graph, c.failAt, c.answer);
     const HRESULT hr = e->RenderPins(&graph, host.videoPin, host.audioPin);
     e->Release();
     EXPECT_EQ(hr, c.expected);
@@ -280,7 +296,7 @@ TEST_P(ExportStepFailures, ReturnsTheStepsResultLogsItsTextAndLeavesEarlierFilte
     // The Flash writers make their file when they are created, after the video side is joined
     // (the fifth graph call is the writer's adding): a failure before that leaves no file.
     if (c.type == ORVANTIS_EXPORT_FLV || c.type == ORVANTIS_EXPORT_SWF) {
-        EXPECT_EQ(std::filesystem::exists(dir.file("out")), c.failAt == 0 || c.failAt >= 5);
+        EXPECT_EQ(std::filesystem::exists(dir.file("out")), SUCCEEDED(c.expected) || c.failAt >= 5);
     }
 
     std::vector<LogEntry> mine;
@@ -290,7 +306,7 @@ TEST_P(ExportStepFailures, ReturnsTheStepsResultLogsItsTextAndLeavesEarlierFilte
         EXPECT_TRUE(entry.level == 0 || entry.level == 2) << entry.level;
         EXPECT_GT(entry.line, 0);
     }
-    if (!c.failAt) {
+    if (SUCCEEDED(c.expected)) {
         std::vector<std::wstring> texts;
         for (const LogEntry& entry : mine)
             texts.push_back(entry.text);
