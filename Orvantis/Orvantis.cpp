@@ -32,7 +32,7 @@ COrvant* NewExportObject(ExportSettings* pspd) {
         }
         return nullptr;
     default:
-        // Types whose chains are not built yet make no object.
+        // 0, negative and 8 or above: no export of that type.
         return nullptr;
     }
 }

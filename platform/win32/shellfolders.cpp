@@ -1,8 +1,10 @@
 #include "win32/shellfolders.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cwchar>
+#include <dlfcn.h>
 #include <string>
 #include <sys/stat.h>
 
@@ -11,12 +13,34 @@
 #ifndef ORVANTIS_COMMON_DATA_DIR
 #define ORVANTIS_COMMON_DATA_DIR "/usr/local/share"
 #endif
+#ifndef ORVANTIS_DATADIR_FROM_LIBDIR
+#define ORVANTIS_DATADIR_FROM_LIBDIR "../share"
+#endif
 
 namespace {
 
 std::string Env(const char* name) {
     const char* v = std::getenv(name);
     return v && *v ? v : "";
+}
+
+bool IsDirectory(const std::string& path);
+
+// The data folder of the package this library was installed with: the same way from the library's
+// folder as from the installed lib folder to the installed data folder, so that a package
+// installed under any prefix (or moved with its prefix) finds its own profiles. The data folder
+// the build was configured for when the library lies elsewhere (in a build tree).
+std::string InstalledDataFolder() {
+    Dl_info info{};
+    char real[PATH_MAX];
+    if (dladdr(reinterpret_cast<void*>(&SHGetFolderPathW), &info) && info.dli_fname &&
+        realpath(info.dli_fname, real)) {
+        std::string lib(real);
+        lib.erase(lib.rfind('/') + 1);
+        const std::string data = lib + ORVANTIS_DATADIR_FROM_LIBDIR;
+        if (IsDirectory(data + "/Torvel")) return data;
+    }
+    return ORVANTIS_COMMON_DATA_DIR;
 }
 
 std::string FolderOf(int id) {
@@ -27,7 +51,7 @@ std::string FolderOf(int id) {
         return home.empty() ? "" : home + "/.local/share";
     }
     std::string common = Env("ORVANTIS_COMMON_APPDATA");
-    return common.empty() ? ORVANTIS_COMMON_DATA_DIR : common;
+    return common.empty() ? InstalledDataFolder() : common;
 }
 
 bool IsDirectory(const std::string& path) {

@@ -2,7 +2,9 @@
 //
 //   CSIDL_APPDATA         the user's data folder: $XDG_DATA_HOME, else $HOME/.local/share
 //   CSIDL_COMMON_APPDATA  the data folder shared by every user: $ORVANTIS_COMMON_APPDATA, else the
-//                         installed data folder the platform was built with (CMake's
+//                         data folder of the installed package, found from where the platform
+//                         library lies (PREFIX/share beside PREFIX/lib, when it holds Torvel/),
+//                         else the one the build was configured for (CMake's
 //                         CMAKE_INSTALL_FULL_DATADIR, e.g. /usr/local/share)
 //
 // The paths come without a trailing separator.
