@@ -88,29 +88,27 @@ HRESULT GifAccumulator::AddFrame(int delayMs, const BYTE* indices, int stride, c
 
 HRESULT GifAccumulator::WriteAnimation(const wchar_t* path) {
     HRESULT hr = m_hrFrames;
-    std::vector<CxImageGIF> images;
-    images.reserve(m_records.size());
+    File out(path ? _wfopen(path, L"wb") : nullptr);
+    if (!out) return path ? LastErrno() : E_POINTER;
+    // Each frame is read back and written on before the next is read, so that memory holds one
+    // frame however long the animation.
+    CxImageGIF encoder;
+    CxIOFile io(out.get());
+    CxGifAnimation animation(&io, encoder, true);
+    bool added = true;
     for (const GifFrameRecord& record : m_records) {
         if (!record.stored) continue;
         CxImageGIF image;
         File file(_wfopen(FramePath(record.frameNumber).c_str(), L"rb"));
-        CxIOFile io(file.get());
-        if (!file || !image.Decode(&io)) {
+        CxIOFile in(file.get());
+        if (!file || !image.Decode(&in)) {
             if (SUCCEEDED(hr)) hr = E_FAIL;
             continue;
         }
         image.SetFrameDelay(DWORD(record.delayMs > 0 ? record.delayMs / 10 : 0));
-        images.push_back(std::move(image));
+        if (added) added = animation.Add(image);
     }
-    std::vector<CxImage*> frames;
-    for (CxImageGIF& image : images)
-        frames.push_back(&image);
-
-    File out(path ? _wfopen(path, L"wb") : nullptr);
-    if (!out) return path ? LastErrno() : E_POINTER;
-    CxImageGIF encoder;
-    CxIOFile io(out.get());
-    const bool encoded = encoder.Encode(&io, frames.data(), int(frames.size()), true);
+    const bool encoded = animation.End() && added;
     const bool closed = std::fclose(out.release()) == 0;
     encoder.Destroy();
     if (SUCCEEDED(hr) && (!encoded || !closed)) hr = E_FAIL;
