@@ -13,8 +13,8 @@ PositionedFile::~PositionedFile() {
 }
 
 bool PositionedFile::WriteAtLocked(int64_t offset, const void* data, size_t n) {
-    if (m_failed || offset < 0) return false;
-    if (fseeko(m_file, off_t(offset), SEEK_SET) != 0 || std::fwrite(data, 1, n, m_file) != n) {
+    if (m_failed) return false;
+    if (offset < 0 || fseeko(m_file, off_t(offset), SEEK_SET) != 0 || std::fwrite(data, 1, n, m_file) != n) {
         m_failed = true;
         return false;
     }
