@@ -90,31 +90,28 @@ HRESULT GifAccumulator::AddFrame(int delayMs, const BYTE* indices, int stride, c
 
 HRESULT GifAccumulator::WriteAnimation(const wchar_t* path) {
     HRESULT hr = m_hrFrames;
-    std::vector<CxImageGIF> images;
-    images.reserve(m_records.size());
+    if (!path) return E_POINTER;
+    FileSink out;
+    if (HRESULT created = out.Create(path, FileSink::Mode::Truncate); FAILED(created)) return created;
+    // Each frame is read back and written on before the next is read, so that memory holds one
+    // frame however long the animation.
+    CxImageGIF encoder;
+    GifSinkFile io(&out);
+    CxGifAnimation animation(&io, encoder, true);
+    bool added = true;
     for (const GifFrameRecord& record : m_records) {
         if (!record.stored) continue;
         CxImageGIF image;
         File file(_wfopen(FramePath(record.frameNumber).c_str(), L"rb"));
-        CxIOFile io(file.get());
-        if (!file || !image.Decode(&io)) {
+        CxIOFile in(file.get());
+        if (!file || !image.Decode(&in)) {
             if (SUCCEEDED(hr)) hr = E_FAIL;
             continue;
         }
         image.SetFrameDelay(DWORD(record.delayMs > 0 ? record.delayMs / 10 : 0));
-        images.push_back(std::move(image));
+        if (added) added = animation.Add(image);
     }
-    std::vector<CxImage*> frames;
-    for (CxImageGIF& image : images)
-        frames.push_back(&image);
-
-    if (!path) return E_POINTER;
-    FileSink out;
-    if (HRESULT created = out.Create(path, FileSink::Mode::Truncate); FAILED(created)) return created;
-    CxImageGIF encoder;
-    GifSinkFile io(&out);
-    const bool encoded =
-        encoder.Encode(&io, frames.data(), int(frames.size()), true) && SUCCEEDED(io.Flush());
+    const bool encoded = animation.End() && added && SUCCEEDED(io.Flush());
     const bool closed = SUCCEEDED(out.Close());
     encoder.Destroy();
     if (SUCCEEDED(hr) && (!encoded || !closed)) hr = E_FAIL;

@@ -115,11 +115,14 @@ void H263Coder::EncodeBlockP(int bx, int by, int quant) {
     YUV* cur = m_current.data();
     const YUV* prev = m_previous.data();
     int bitsI, bitsV;
-    getregion(&m_fb, cur, bx, by, m_linex);
-    prepareIBlock(quant, &m_intra, bx, by, &m_fb, &bitsI, 0);
+    // A macroblock that equals the previous picture's is skipped whatever the intra form would
+    // give (its difference is never below 0), so that form is not prepared for it.
     int skipDiff = compare_pic_oldpic(m_linex, cur, prev, bx, by);
-    int intraDiff = compareregions(m_linex, &m_intra.reconstruction, cur, bx, by);
-    if (skipDiff <= intraDiff) {
+    if (skipDiff > 0) {
+        getregion(&m_fb, cur, bx, by, m_linex);
+        prepareIBlock(quant, &m_intra, bx, by, &m_fb, &bitsI, 0);
+    }
+    if (skipDiff == 0 || skipDiff <= compareregions(m_linex, &m_intra.reconstruction, cur, bx, by)) {
         swf_SetBits(&m_tag, 1, 1); // COD: not coded
         copyregion(m_linex, cur, prev, bx, by);
         return;
@@ -158,12 +161,15 @@ void H263Coder::PrepareUnit(int unit, int worker) {
     const huffcode* ctable = m_rowIframe ? mcbpc_intra_table : mcbpc_inter_table + 12;
     for (int bx = first; bx < last; ++bx) {
         int bitsI, bitsV;
-        getregion(&s.fb, cur, bx, by, m_linex);
-        prepareIBlock(q, &s.intra, bx, by, &s.fb, &bitsI, m_rowIframe);
+        // As in EncodeBlockP: a macroblock equal to the previous picture's is skipped unprepared.
+        const int skipDiff = m_rowIframe ? 1 : compare_pic_oldpic(m_linex, cur, prev, bx, by);
+        if (skipDiff > 0) {
+            getregion(&s.fb, cur, bx, by, m_linex);
+            prepareIBlock(q, &s.intra, bx, by, &s.fb, &bitsI, m_rowIframe);
+        }
         bool intra = true;
         if (!m_rowIframe) {
-            if (compare_pic_oldpic(m_linex, cur, prev, bx, by) <=
-                compareregions(m_linex, &s.intra.reconstruction, cur, bx, by)) {
+            if (skipDiff == 0 || skipDiff <= compareregions(m_linex, &s.intra.reconstruction, cur, bx, by)) {
                 swf_SetBits(bits, 1, 1); // COD: not coded
                 copyregion(m_linex, cur, prev, bx, by);
                 continue;

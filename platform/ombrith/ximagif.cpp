@@ -100,15 +100,48 @@ bool CxImageGIF::Encode(CxFile* hFile, CxImage** pImages, int pagecount, bool bL
     if (!hFile || !pImages || pagecount < 1) return false;
     for (int i = 0; i < pagecount; ++i)
         if (!pImages[i] || !pImages[i]->IsValid()) return false;
-    ColorMap global = MakeMap(pImages[0]->Palette());
-    if (!global) return false;
-    Encoder encoder(hFile);
-    bool ok = encoder.Screen(*pImages[0], bLocalColorMap ? nullptr : global.get()) && encoder.Loop(m_loops);
-    for (int i = 0; ok && i < pagecount; ++i) {
-        ColorMap local = bLocalColorMap ? MakeMap(pImages[i]->Palette()) : nullptr;
-        ok = (!bLocalColorMap || local) && encoder.Image(*pImages[i], m_disposal, local.get());
+    CxGifAnimation animation(hFile, *this, bLocalColorMap);
+    bool ok = true;
+    for (int i = 0; ok && i < pagecount; ++i)
+        ok = animation.Add(*pImages[i]);
+    return animation.End() && ok;
+}
+
+struct CxGifAnimation::State {
+    CxFile* file;
+    int loops, disposal;
+    bool local;
+    std::unique_ptr<Encoder> encoder; // from the first frame on
+    bool ok = true;
+};
+
+CxGifAnimation::CxGifAnimation(CxFile* hFile, const CxImageGIF& settings, bool bLocalColorMap)
+    : m_state(new State{hFile, settings.m_loops, settings.m_disposal, bLocalColorMap, nullptr}) {}
+
+CxGifAnimation::~CxGifAnimation() {
+    delete m_state;
+}
+
+bool CxGifAnimation::Add(const CxImage& image) {
+    State& s = *m_state;
+    if (!s.ok || !s.file || !image.IsValid()) return s.ok = false;
+    if (!s.encoder) {
+        ColorMap global = MakeMap(image.Palette());
+        if (!global) return s.ok = false;
+        s.encoder = std::make_unique<Encoder>(s.file);
+        s.ok = s.encoder->Screen(image, s.local ? nullptr : global.get()) && s.encoder->Loop(s.loops);
+        if (!s.ok) return false;
     }
-    return encoder.Close() && ok;
+    ColorMap local = s.local ? MakeMap(image.Palette()) : nullptr;
+    s.ok = (!s.local || local) && s.encoder->Image(image, s.disposal, local.get());
+    return s.ok;
+}
+
+bool CxGifAnimation::End() {
+    State& s = *m_state;
+    if (!s.encoder) return false;
+    const bool closed = s.encoder->Close();
+    return closed && s.ok;
 }
 
 bool CxImageGIF::Decode(CxFile* hFile) {

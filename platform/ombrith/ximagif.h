@@ -28,7 +28,27 @@ class CxImageGIF : public CxImage {
     const std::string& GetComment() const { return m_comment; }
 
   private:
+    friend class CxGifAnimation;
     int m_loops = 0;
     int m_disposal = 0;
     std::string m_comment;
+};
+
+// An animation written frame by frame, so that its frames need not be in memory together: the
+// bytes are those of CxImageGIF::Encode(file, images, count, localColorMap) with the same frames.
+// The screen takes the first frame's size; the loop count and disposal are the settings'.
+class CxGifAnimation {
+  public:
+    CxGifAnimation(CxFile* hFile, const CxImageGIF& settings, bool bLocalColorMap);
+    ~CxGifAnimation();
+    CxGifAnimation(const CxGifAnimation&) = delete;
+    CxGifAnimation& operator=(const CxGifAnimation&) = delete;
+    // Appends one frame (it must have pixels); false once anything failed.
+    bool Add(const CxImage& image);
+    // Completes the file; false when nothing was added or anything failed.
+    bool End();
+
+  private:
+    struct State;
+    State* m_state;
 };

@@ -30,10 +30,10 @@ void PositionedFile::FailLocked(int err, int line) {
 }
 
 bool PositionedFile::WriteAtLocked(int64_t offset, const void* data, size_t n) {
-    if (m_failed || offset < 0) return false;
+    if (m_failed) return false;
     errno = 0;
-    if (fseeko(m_file, off_t(offset), SEEK_SET) != 0 || std::fwrite(data, 1, n, m_file) != n) {
-        FailLocked(errno, __LINE__);
+    if (offset < 0 || fseeko(m_file, off_t(offset), SEEK_SET) != 0 || std::fwrite(data, 1, n, m_file) != n) {
+        FailLocked(offset < 0 ? EINVAL : errno, __LINE__);
         return false;
     }
     if (offset + int64_t(n) > m_size) m_size = offset + int64_t(n);

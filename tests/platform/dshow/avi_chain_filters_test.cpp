@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "com/devenum.h"
+#include "dshow/filters/positionedfile.h"
 #include "dshow/streams.h"
 #include "support/host_graph.h"
 #include "support/test_filters.h"
@@ -98,6 +99,18 @@ TEST(AviChainFilters, FileWriterKeepsItsFileName) {
     ASSERT_EQ(sink->GetCurFile(&name, nullptr), S_OK);
     EXPECT_EQ(std::wstring(name), L"/tmp/clip.avi");
     CoTaskMemFree(name);
+}
+
+TEST(AviChainFilters, FileWriterOffersItsFileOnlyWhileStreaming) {
+    CComPtr<IBaseFilter> writer;
+    ASSERT_EQ(writer.CoCreateInstance(CLSID_FileWriter), S_OK);
+    IPositionedFileSink* sink = nullptr;
+    ASSERT_EQ(writer->QueryInterface(IID_IPositionedFileSink, reinterpret_cast<void**>(&sink)), S_OK);
+    std::shared_ptr<PositionedFile> file;
+    EXPECT_EQ(sink->GetOpenFile(nullptr), E_POINTER);
+    EXPECT_EQ(sink->GetOpenFile(&file), VFW_E_WRONG_STATE);
+    EXPECT_EQ(file, nullptr);
+    sink->Release();
 }
 
 } // namespace
