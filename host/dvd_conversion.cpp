@@ -135,7 +135,6 @@ int ConversionJob::Finish(ExportSettings* settings) {
                          MpegResultText(r));
             return 1;
         }
-        std::fprintf(stderr, "orvantis-export: wrote %s\n", m_target.c_str());
     } else {
         if (!m_options.burnTo.empty()) {
             const std::string disc = std::filesystem::absolute(m_options.burnTo).string();
