@@ -76,7 +76,9 @@ class H263Coder {
         dctquant_t quant;
     };
     void EncodeRows(int quant, int iframe);
-    static constexpr int kUnit = 4; // macroblocks per unit of work
+    // Macroblocks per unit of work: wide enough that neighbouring units, written by different
+    // threads, seldom share a cache line of the pictures or the frame copy.
+    static constexpr int kUnit = 8;
     void PrepareUnit(int unit, int worker);
     void WriteUnit(int unit);
 
