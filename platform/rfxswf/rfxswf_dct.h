@@ -14,10 +14,9 @@
 
 // F + 0.5, truncated, in place.
 void dct(int* block);
-// f + 0.5, rounded down (to the nearest integer, halves up), in place; the block holds the
-// coefficients in raster order. Rounding down rather than toward zero keeps negative values, as
-// inter residuals have, where every H.263 decoder puts them, so that coder and decoder rebuild the
-// same pictures and do not drift apart from one inter picture to the next.
+// f + 0.5, truncated toward zero, in place (so -1.3 gives trunc(-0.8) = 0); the block holds the
+// coefficients in raster order. This is the reconstruction the coder's pictures are defined by;
+// decoders round instead, so the two part slowly between key pictures.
 void idct(int* block);
 // idct of a block whose non-zero coefficients are those at the count raster positions given (in
 // any order), for a caller that knows them already.
