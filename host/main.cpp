@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "HostSource.h"
+#include "file_names.h"
 #include "dshow/dshow.h"
 #include "options.h"
 #include "orvantis/orvantis.h"
@@ -54,6 +55,22 @@ struct LogAttachment {
         if (file) std::fclose(file);
     }
 };
+
+// Why the library cannot be given path for the export (empty when it can): it takes names as
+// Unicode text, and the GIF writer holds a path of at most 259 characters.
+std::string UnusableOutputName(const HostOptions& o, const std::string& path, const std::string& tempFolder) {
+    if (!IsUtf8(path))
+        return "the output name '" + ShownName(path) +
+               "' is not UTF-8 text: the library takes file names as Unicode, so it cannot write there";
+    if (o.type == "gif" && Utf8Length(path) >= 260)
+        return "the output name '" + o.output + "' is too long for a GIF export: the GIF writer takes paths of at "
+               "most 259 characters, and " + (path == o.output ? "it" : "the temporary file written first, '" + path + "',") +
+               " has " + std::to_string(Utf8Length(path));
+    if (o.type == "gif" && !IsUtf8(tempFolder))
+        return "the temporary folder '" + ShownName(tempFolder) +
+               "' is not UTF-8 text: the GIF writer cannot keep its frames there (set TMPDIR)";
+    return {};
+}
 
 } // namespace
 
@@ -130,8 +147,12 @@ int main(int argc, char** argv) {
 
     // The export goes to a temporary file beside the output, which replaces the output only
     // when the export has succeeded.
+    if (std::string why = UnusableOutputName(o, o.output, tempFolder.Path()); !why.empty()) return Fail(why);
     OutputFile output(o.output);
     if (!output.Create(&error)) return Fail(error);
+    // What the library is given is the temporary file, in the folder a link leads to.
+    if (std::string why = UnusableOutputName(o, output.WritePath(), tempFolder.Path()); !why.empty())
+        return Fail(why);
     // The output's temporary file goes last, just before the end: a writer still at work could
     // otherwise make it again while the temporary folder is emptied.
     signals.OnSecond([&] {

@@ -67,6 +67,7 @@ class WavAudio : public AudioInput {
     size_t Read(int16_t* buffer, size_t maxFrames) override {
         return reader.Read(reinterpret_cast<uint8_t*>(buffer), maxFrames * 4) / 4;
     }
+    std::string Error() const override { return reader.Error(); }
 };
 } // namespace
 

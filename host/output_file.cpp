@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "file_names.h"
+
 namespace {
 std::string folderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -73,8 +75,13 @@ bool OutputFile::Create(std::string* error) {
     const std::string folder = folderOf(m_resolved), base = baseOf(m_resolved);
     const size_t dot = base.rfind('.');
     const bool hasExtension = dot != std::string::npos && dot > 0;
-    const std::string stem = hasExtension ? base.substr(0, dot) : base;
     const std::string extension = hasExtension ? base.substr(dot) : "";
+    // The temporary name adds 15 bytes to the output's: a stem that would make it longer than a
+    // folder entry can be is shortened (on a character boundary, so the name stays text).
+    constexpr size_t kNameMax = 255, kAdded = 15;
+    std::string stem = hasExtension ? base.substr(0, dot) : base;
+    if (stem.size() + extension.size() + kAdded > kNameMax && extension.size() + kAdded < kNameMax)
+        stem = Utf8Prefix(stem, kNameMax - kAdded - extension.size());
     for (int attempt = 0; attempt < 100; ++attempt) {
         // The extension stays last: a writer may go by it.
         const std::string temp =
