@@ -175,7 +175,7 @@ size_t WavReader::Read(uint8_t* buffer, size_t n) {
     const size_t got = std::fread(buffer, 1, n, m_file);
     if (got < n) {
         m_error = "'" + m_path + "': the sound ends " + std::to_string(m_left - got) +
-                  " bytes before its data chunk" +
+                  " bytes before the end of its data chunk" +
                   (std::ferror(m_file) ? std::string(": ") + std::strerror(errno)
                                        : std::string(" (the file is cut short)"));
         m_left = 0;
