@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct SoundCase {
     WavSpec wav;
     std::string message;
 };
+
+void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.fault << " " << c.type; }
 
 class BadSound : public testing::TestWithParam<SoundCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,6 +83,8 @@ std::vector<WavCase> Cases() {
         {"BlockAlignOfMono", spec([](WavSpec& s) { s.blockAlign = 2; }), "block align 2 for 16-bit stereo"},
     };
 }
+
+void PrintTo(const WavCase& c, std::ostream* os) { *os << c.name; }
 
 class WavFaults : public testing::TestWithParam<WavCase> {};
 
