@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Host, OutputName, testing::ValuesIn(NameCases()),
                              return info.param.what + "_" + info.param.type;
                          });
 
-TEST(OutputName, AReadOnlyFolderAndAGifPathTooLongAreRefused) {
+TEST(OutputName, AGifPathTooLongForTheWriterIsRefused) {
     TempFolder dir;
     ScopedTmpDir tmp;
     // Deep enough that the GIF writer's 259 characters do not hold the temporary file.
@@ -164,11 +164,14 @@ TEST(OutputName, AReadOnlyFolderAndAGifPathTooLongAreRefused) {
     // The same folder takes an FLV.
     r = RunHost({"--type", "flv", "-o", deep + "/out.flv", "--duration", "0.4"});
     EXPECT_EQ(r.exitStatus, 0) << r.err;
+}
 
+TEST(OutputName, AReadOnlyFolderIsRefused) {
     if (geteuid() == 0) GTEST_SKIP() << "a read-only folder does not stop the superuser";
+    TempFolder dir;
     const std::string locked = dir.file("locked");
     ASSERT_EQ(mkdir(locked.c_str(), 0500), 0);
-    r = RunHost({"-o", locked + "/out.flv", "--duration", "0.4"});
+    const ProgramResult r = RunHost({"-o", locked + "/out.flv", "--duration", "0.4"});
     EXPECT_EQ(r.exitStatus, 1) << r.err;
     EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << r.err;
     chmod(locked.c_str(), 0700);
