@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,18 @@ std::string UnusableOutputName(const HostOptions& o, const std::string& path, co
     return {};
 }
 
+// Why the chain cannot take frames of w by h (empty when it can). The MPEG-4 compressor of the
+// AVI, MPEG and DVD chains codes whole chroma samples; refused here, the user learns why, where
+// the graph would only answer that it cannot connect.
+std::string FrameSizeProblem(const HostOptions& o, int w, int h) {
+    const bool mpeg4 = o.type == "mpeg" || o.type == "dvd" ||
+                       (o.type == "avi" && strcasecmp(o.videoCodec.c_str(), "XviD MPEG-4 Codec") == 0);
+    if (mpeg4 && (w % 2 || h % 2))
+        return "a frame of " + std::to_string(w) + "x" + std::to_string(h) + " cannot be exported as " + o.type +
+               ": its MPEG-4 compressor takes even frame sizes only";
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -134,6 +147,7 @@ int main(int argc, char** argv) {
                       o.duration, o.fps, 1.0 / o.fps);
         return Fail(text);
     }
+    if (std::string why = FrameSizeProblem(o, video->Width(), video->Height()); !why.empty()) return Fail(why);
     if (seconds * 1000 > double(UINT32_MAX))
         return Fail("'" + o.videoFile + "' lasts longer than an export can (49 days)");
     // Only the built-in pattern has a sound of its own; a file's video has sound only from --audio.
