@@ -82,7 +82,8 @@ class HostVideoStream : public CSourceStream {
 // long as its video, so a longer sound is cut there.
 static uint64_t SoundFramesOf(const VideoInput& video) {
     if (video.FrameCount() <= 0 || video.RateNum() <= 0) return UINT64_MAX;
-    const unsigned __int128 units = uint64_t(FrameStart(video.FrameCount(), video.RateNum(), video.RateDen()));
+    const unsigned __int128 units =
+        uint64_t(FrameStart(video.FrameCount(), video.RateNum(), video.RateDen()));
     return uint64_t((units * 44100 + 9999999) / 10000000);
 }
 

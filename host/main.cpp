@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "HostSource.h"
-#include "file_names.h"
 #include "dshow/dshow.h"
+#include "file_names.h"
 #include "options.h"
 #include "orvantis/orvantis.h"
 #include "output_file.h"
@@ -64,9 +64,11 @@ std::string UnusableOutputName(const HostOptions& o, const std::string& path, co
         return "the output name '" + ShownName(path) +
                "' is not UTF-8 text: the library takes file names as Unicode, so it cannot write there";
     if (o.type == "gif" && Utf8Length(path) >= 260)
-        return "the output name '" + o.output + "' is too long for a GIF export: the GIF writer takes paths of at "
-               "most 259 characters, and " + (path == o.output ? "it" : "the temporary file written first, '" + path + "',") +
-               " has " + std::to_string(Utf8Length(path));
+        return "the output name '" + o.output +
+               "' is too long for a GIF export: the GIF writer takes paths of at "
+               "most 259 characters, and " +
+               (path == o.output ? "it" : "the temporary file written first, '" + path + "',") + " has " +
+               std::to_string(Utf8Length(path));
     if (o.type == "gif" && !IsUtf8(tempFolder))
         return "the temporary folder '" + ShownName(tempFolder) +
                "' is not UTF-8 text: the GIF writer cannot keep its frames there (set TMPDIR)";
@@ -80,8 +82,8 @@ std::string FrameSizeProblem(const HostOptions& o, int w, int h) {
     const bool mpeg4 = o.type == "mpeg" || o.type == "dvd" ||
                        (o.type == "avi" && strcasecmp(o.videoCodec.c_str(), "XviD MPEG-4 Codec") == 0);
     if (mpeg4 && (w % 2 || h % 2))
-        return "a frame of " + std::to_string(w) + "x" + std::to_string(h) + " cannot be exported as " + o.type +
-               ": its MPEG-4 compressor takes even frame sizes only";
+        return "a frame of " + std::to_string(w) + "x" + std::to_string(h) + " cannot be exported as " +
+               o.type + ": its MPEG-4 compressor takes even frame sizes only";
     return {};
 }
 
@@ -147,7 +149,8 @@ int main(int argc, char** argv) {
                       o.duration, o.fps, 1.0 / o.fps);
         return Fail(text);
     }
-    if (std::string why = FrameSizeProblem(o, video->Width(), video->Height()); !why.empty()) return Fail(why);
+    if (std::string why = FrameSizeProblem(o, video->Width(), video->Height()); !why.empty())
+        return Fail(why);
     if (seconds * 1000 > double(UINT32_MAX))
         return Fail("'" + o.videoFile + "' lasts longer than an export can (49 days)");
     // Only the built-in pattern has a sound of its own; a file's video has sound only from --audio.

@@ -115,7 +115,8 @@ std::optional<HostOptions> ParseOptions(int argc, char** argv, std::string* erro
         } else if (a == "--duration") {
             if (!needs(&v)) return std::nullopt;
             // Decimal seconds only: no spaces, signs, exponents, hexadecimal, "inf" or "nan".
-            bool decimal = !v.empty() && v.size() <= 32 && v.find_first_not_of("0123456789.") == std::string::npos &&
+            bool decimal = !v.empty() && v.size() <= 32 &&
+                           v.find_first_not_of("0123456789.") == std::string::npos &&
                            v.find('.') == v.rfind('.') && v.find_first_of("0123456789") != std::string::npos;
             char* end = nullptr;
             o.duration = decimal ? std::strtod(v.c_str(), &end) : 0;

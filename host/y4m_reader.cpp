@@ -70,7 +70,8 @@ bool Y4mReader::Open(const std::string& path, std::string* error) {
     }
     if (!ended) {
         *error = header.size() > kMaxHeaderBytes
-                     ? "'" + path + "' has a stream header longer than " + std::to_string(kMaxHeaderBytes) + " bytes"
+                     ? "'" + path + "' has a stream header longer than " + std::to_string(kMaxHeaderBytes) +
+                           " bytes"
                      : "'" + path + "' is cut short in its stream header (no end of line)";
         return false;
     }

@@ -24,7 +24,9 @@ struct SoundCase {
     std::string message;
 };
 
-void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.fault << " " << c.type; }
+void PrintTo(const SoundCase& c, std::ostream* os) {
+    *os << c.fault << " " << c.type;
+}
 
 class BadSound : public testing::TestWithParam<SoundCase> {};
 

@@ -84,7 +84,9 @@ std::vector<WavCase> Cases() {
     };
 }
 
-void PrintTo(const WavCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WavCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WavFaults : public testing::TestWithParam<WavCase> {};
 

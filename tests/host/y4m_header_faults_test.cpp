@@ -67,7 +67,9 @@ std::vector<HeaderCase> Cases() {
     };
 }
 
-void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HeaderCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Y4mHeaderFaults : public testing::TestWithParam<HeaderCase> {};
 
