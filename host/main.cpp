@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <strings.h>
+#include <unistd.h>
 #include <vector>
 
 #include "HostSource.h"
@@ -87,6 +89,24 @@ std::string FrameSizeProblem(const HostOptions& o, int w, int h) {
     return {};
 }
 
+// The log file, opened for appending without waiting: a FIFO that nobody reads would block the
+// host before its first frame, where a signal only sets the flag of a run not yet started.
+FILE* OpenLogFile(const std::string& path, std::string* error) {
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        *error = "cannot open log file '" + path + "': " +
+                 (errno == ENXIO ? std::string("it is a FIFO that nobody reads") : std::strerror(errno));
+        return nullptr;
+    }
+    (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = fdopen(fd, "a");
+    if (!f) {
+        *error = "cannot open log file '" + path + "': " + std::strerror(errno);
+        close(fd);
+    }
+    return f;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -122,9 +142,8 @@ int main(int argc, char** argv) {
 
     LogAttachment logAttachment;
     if (!o.logFile.empty()) {
-        logAttachment.file = std::fopen(o.logFile.c_str(), "a");
-        if (!logAttachment.file)
-            return Fail("cannot open log file '" + o.logFile + "': " + std::strerror(errno));
+        logAttachment.file = OpenLogFile(o.logFile, &error);
+        if (!logAttachment.file) return Fail(error);
         logAttachment.log = new FileLog(logAttachment.file);
         QV_AttachExternalLog(logAttachment.log);
     }

@@ -178,3 +178,31 @@ TEST(OutputName, AReadOnlyFolderIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// A log that cannot be written is refused at once: a FIFO that nobody reads would block the host
+// before its first frame, where a signal could not end it.
+TEST(LogFile, AFolderOrAFifoNobodyReadsIsRefusedWithoutWaiting) {
+    TempFolder dir;
+    ScopedTmpDir tmp;
+    const std::string fifo = dir.file("log.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string log, message;
+    } cases[] = {
+        {fifo, "cannot open log file '" + fifo + "': it is a FIFO that nobody reads"},
+        {dir.path(), "cannot open log file '" + dir.path() + "': Is a directory"},
+        {dir.file("missing/log.txt"), "cannot open log file '" + dir.file("missing/log.txt") + "'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.log);
+        const ProgramResult r = RunHost({"-o", dir.file("out.flv"), "--duration", "0.4", "--log", c.log});
+        EXPECT_EQ(r.exitStatus, 1) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"log.fifo"});
+    EXPECT_EQ(tmp.Names(), std::vector<std::string>{});
+}
+
+} // namespace
