@@ -142,6 +142,7 @@ bool Y4mReader::Open(const std::string& path, std::string* error) {
         *error = "cannot read '" + path + "' as a file: its frames cannot be counted";
         return false;
     }
+    m_bytesAfterHeader = uint64_t(end - start);
     m_frameCount = long(size_t(end - start) / (FrameBytes() + 6));
     // Bytes after the header that make no whole frame are a frame cut short, which reading
     // reports as such, not a file with no frame.

@@ -88,3 +88,24 @@ INSTANTIATE_TEST_SUITE_P(Host, FrameSize, testing::ValuesIn(SizeCases()),
                          });
 
 } // namespace
+
+namespace {
+
+// A header of the largest size with a few bytes after it is refused as it is opened, before the
+// graph makes buffers of that size (the message comes before any "export ... failed").
+TEST(FrameSizeLimits, AHugeHeaderOverAFewBytesIsRefusedBeforeAnyBufferIsMade) {
+    for (const char* type : {"flv", "gif", "avi"}) {
+        SCOPED_TRACE(type);
+        TempFolder dir;
+        const std::string y4m = dir.file("in.y4m");
+        WriteBytes(y4m, "YUV4MPEG2 W8192 H8192 F25:1\nFRAME\nxx");
+        const ProgramResult r = RunHost({"--type", type, "-o", dir.file("out.flv"), "--video", y4m});
+        EXPECT_EQ(r.exitStatus, 1) << r.err;
+        EXPECT_EQ(r.err, "orvantis-export: '" + y4m +
+                             "', frame 1: truncated YUV4MPEG2 frame (8 bytes follow the header; a frame of "
+                             "8192x8192 takes 100663302)\n");
+        EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"in.y4m"});
+    }
+}
+
+} // namespace
