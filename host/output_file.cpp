@@ -51,6 +51,7 @@ OutputFile::OutputFile(std::string target) : m_target(std::move(target)) {}
 
 OutputFile::~OutputFile() {
     Discard();
+    if (m_fifo >= 0) close(m_fifo);
 }
 
 bool OutputFile::Create(std::string* error) {
@@ -63,6 +64,18 @@ bool OutputFile::Create(std::string* error) {
             return false;
         }
         if (!S_ISREG(st.st_mode)) {
+            // The writer's open of a FIFO would wait for a reader for ever, out of the reach of a
+            // stopping signal: one that nobody reads is refused now.
+            if (S_ISFIFO(st.st_mode)) {
+                const int fd = open(m_target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd < 0) {
+                    *error =
+                        "the output '" + m_target + "' is a FIFO" +
+                        (errno == ENXIO ? " that nobody reads" : std::string(": ") + std::strerror(errno));
+                    return false;
+                }
+                m_fifo = fd;
+            }
             m_direct = true;
             return true;
         }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/ffprobe.h"
 #include "support/host_runner.h"
 #include "support/limited_run.h"
@@ -202,6 +203,40 @@ TEST(LogFile, AFolderOrAFifoNobodyReadsIsRefusedWithoutWaiting) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
     EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"log.fifo"});
+    EXPECT_EQ(tmp.Names(), std::vector<std::string>{});
+}
+
+} // namespace
+
+namespace {
+
+// A FIFO as the output: with nobody reading it the export is refused at once (the writer's open
+// would wait for ever); with a reader an FLV streams into it whole.
+TEST(OutputFifo, IsRefusedWithoutAReaderAndStreamedIntoWithOne) {
+    TempFolder dir;
+    ScopedTmpDir tmp;
+    const std::string fifo = dir.file("out.flv");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ProgramResult r = RunHost({"-o", fifo, "--duration", "0.4", "--size", "64x48"});
+    EXPECT_EQ(r.exitStatus, 1) << r.err;
+    EXPECT_NE(r.err.find("the output '" + fifo + "' is a FIFO that nobody reads"), std::string::npos)
+        << r.err;
+
+    // cat, started first, copies what comes through the FIFO into a file.
+    const std::string copy = dir.file("copy.flv");
+    ChildProcess reader({"sh", "-c", "exec cat \"$0\" > \"$1\"", fifo, copy});
+    ASSERT_TRUE(reader.Started());
+    // Until cat has the FIFO open the host finds no reader: it tries again.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        r = RunHost({"-o", fifo, "--duration", "0.4", "--size", "64x48"});
+        if (r.err.find("nobody reads") == std::string::npos) break;
+        usleep(20000);
+    }
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(reader.Wait(), 0);
+    auto probe =
+        Probe({"-count_frames", "-select_streams", "v:0", "-show_entries", "stream=nb_read_frames", copy});
+    EXPECT_EQ(probe["nb_read_frames"], "10");
     EXPECT_EQ(tmp.Names(), std::vector<std::string>{});
 }
 
