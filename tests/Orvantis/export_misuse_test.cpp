@@ -209,3 +209,23 @@ TEST(ExportMisuseFactory, TypesAtTheEndsOfTheIntegerRangeMakeNoObject) {
 }
 
 } // namespace
+
+namespace {
+
+// The WMV object, whose chain needs a profile file, refuses a missing graph or video pin too.
+TEST(ExportMisuseWmv, MissingGraphOrVideoPinFailsAndTouchesNothing) {
+    ScopedCaptureLog capture;
+    TempFolder dir;
+    HostGraph host(true);
+    ExportSettings s = GoodSettings(ORVANTIS_EXPORT_WMV, dir.file("out.wmv"));
+    COrvant* e = QV_CreateExportObject(&s);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->RenderPins(nullptr, host.videoPin, host.audioPin), E_POINTER);
+    EXPECT_EQ(e->RenderPins(host.graph, nullptr, host.audioPin), E_POINTER);
+    EXPECT_EQ(e->RenderPins(nullptr, nullptr, nullptr), E_POINTER);
+    e->Release();
+    EXPECT_EQ(host.FilterNames(), std::vector<std::wstring>{L"Host Source"});
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{});
+}
+
+} // namespace
