@@ -79,8 +79,10 @@ HRESULT GifAccumulator::AddFrame(int delayMs, const BYTE* indices, int stride, c
         if (SUCCEEDED(hr)) {
             record.stored = true;
             GifSinkFile io(&file);
-            const bool encoded = image.Encode(&io) && SUCCEEDED(io.Flush());
-            if (FAILED(file.Close()) || !encoded) hr = E_FAIL;
+            const bool encoded = image.Encode(&io);
+            const HRESULT flushed = io.Flush();
+            const HRESULT closed = file.Close();
+            hr = FAILED(closed) ? closed : FAILED(flushed) ? flushed : encoded ? S_OK : E_FAIL;
         }
     }
     image.Destroy();
@@ -111,10 +113,12 @@ HRESULT GifAccumulator::WriteAnimation(const wchar_t* path) {
         image.SetFrameDelay(DWORD(record.delayMs > 0 ? record.delayMs / 10 : 0));
         if (added) added = animation.Add(image);
     }
-    const bool encoded = animation.End() && added && SUCCEEDED(io.Flush());
-    const bool closed = SUCCEEDED(out.Close());
+    const bool encoded = animation.End() && added;
+    const HRESULT flushed = io.Flush();
+    // The file's first failure (a full disk, a file too large) says more than E_FAIL.
+    const HRESULT closed = out.Close();
     encoder.Destroy();
-    if (SUCCEEDED(hr) && (!encoded || !closed)) hr = E_FAIL;
+    if (SUCCEEDED(hr)) hr = FAILED(closed) ? closed : FAILED(flushed) ? flushed : encoded ? S_OK : E_FAIL;
     return hr;
 }
 

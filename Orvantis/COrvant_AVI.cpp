@@ -15,7 +15,7 @@ using Dsh::FindFilterByFriendlyName;
     ORV_STEP(call, (std::string("In ") + ClassName() + "::RenderPins: " + (what)).c_str())
 
 HRESULT COrvantAviChain::RenderPins(IGraphBuilder* pGraphBuilder, IPin* pVideoPin, IPin* pAudioPin) {
-    return RenderFrame([&] {
+    return RenderFrame(pGraphBuilder, pVideoPin, [&] {
         CComPtr<IBaseFilter> pMux, pVideoCodec, pAudioCodec, pWriter;
         CComPtr<IFileSinkFilter> pSink;
 

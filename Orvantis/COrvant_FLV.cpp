@@ -12,7 +12,7 @@ using Dsh::ConnectFiltersManually;
 using Dsh::ConnectManually;
 
 HRESULT COrvant_FLV::RenderPins(IGraphBuilder* pGraphBuilder, IPin* pVideoPin, IPin* pAudioPin) {
-    return RenderFrame([&] {
+    return RenderFrame(pGraphBuilder, pVideoPin, [&] {
         CComPtr<IBaseFilter> pVideoFLVEncoder, pMuxer, pWritter, pAudioFLVEncoder;
         const bool bAudio = NULL != pAudioPin;
 

@@ -12,7 +12,7 @@ using Dsh::ConnectManually;
 using Dsh::FindFilterByFriendlyName;
 
 HRESULT COrvant_GIF::RenderPins(IGraphBuilder* pGraphBuilder, IPin* pVideoPin, IPin* pAudioPin) {
-    return RenderFrame([&] {
+    return RenderFrame(pGraphBuilder, pVideoPin, [&] {
         // The writer holds a path of MAX_PATH characters with its NUL and divides a second by the
         // frame rate: a longer name or a rate below 1 is refused before the graph is touched.
         ORV_STEP(m_pspd->m_strOutFileName.GetLength() < MAX_PATH ? S_OK : E_INVALIDARG,

@@ -14,7 +14,7 @@ using Dsh::ConnectManually;
 
 HRESULT COrvant_SWF::RenderPins(IGraphBuilder* pGraphBuilder, IPin* pVideoPin, IPin* pAudioPin) {
     ORV_TRACE("COrvant_SWF::RenderPins Beg");
-    return RenderFrame([&] {
+    return RenderFrame(pGraphBuilder, pVideoPin, [&] {
         CComPtr<IBaseFilter> pVideoSWFEncoder, pMuxer, pWritter, pAudioSWFEncoder;
         const bool bAudioPresent = NULL != pAudioPin;
         // The header holds the rate in 8.8 fixed point: a rate it cannot hold is refused before the

@@ -63,6 +63,8 @@ HRESULT COrvant_WMV::RenderPins(IGraphBuilder* pGraphBuilder, IPin* pVideoPin, I
         ORV_TRACE("COrvant_WMV::RenderPins if ( true == m_pspd->m_strOutFileName.IsEmpty() )");
         return -2;
     }
+    // No graph or no video pin: nothing to build in, as in the other export objects.
+    if (!pGraphBuilder || !pVideoPin) return E_POINTER;
     ORV_TRACE("COrvant_WMV::RenderPins It has begun");
     ProfileFile file;
     try {

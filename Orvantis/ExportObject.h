@@ -5,6 +5,8 @@
 // end is one source, the one file it was when the library was first built, and its entries keep
 // the name they always had.
 #pragma once
+#include <utility>
+
 #include "GenericDShow/CommonUtils/DshException.h"
 #include "Orvantis/LogHolder.h"
 #include "orvantis/orvantis.h"
@@ -34,6 +36,16 @@ class COrvantExport : public COrvant {
             LogDshException(g_pLog, e);
             return e.m_hr;
         }
+    }
+
+    // The same frame for a chain in the host's graph from the host's video pin: a host that gives
+    // no graph or no video pin gets E_POINTER after the two entry checks, with nothing created,
+    // added or logged.
+    template <class Steps> HRESULT RenderFrame(IGraphBuilder* pGraphBuilder, IPin* pVideoPin, Steps&& steps) {
+        if (!m_pspd) return -1;
+        if (m_pspd->m_strOutFileName.IsEmpty()) return -2;
+        if (!pGraphBuilder || !pVideoPin) return E_POINTER;
+        return RenderFrame(std::forward<Steps>(steps));
     }
 
     ExportSettings* m_pspd;

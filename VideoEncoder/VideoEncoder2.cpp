@@ -17,9 +17,10 @@ namespace {
 
 // Pictures of a few macroblock rows gain nothing from more threads than they have rows of work.
 int CoderThreads(int width, int height) {
-    const int macroblocks = ((width + 15) / 16) * ((height + 15) / 16);
-    const int processors = int(std::max(1u, std::thread::hardware_concurrency()));
-    return std::clamp(std::min(processors, macroblocks / 40), 1, 16);
+    // Computed before the coder has checked the size, so any int must do.
+    const long long macroblocks = ((std::max(width, 0) + 15LL) / 16) * ((std::max(height, 0) + 15LL) / 16);
+    const long long processors = std::max(1u, std::thread::hardware_concurrency());
+    return int(std::clamp(std::min(processors, macroblocks / 40), 1LL, 16LL));
 }
 
 // Whether a type's frames come top row first: a VIDEOINFOHEADER with a negative height.

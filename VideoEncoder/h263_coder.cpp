@@ -55,7 +55,9 @@ bool H263Coder::Encode(const unsigned char* frame, size_t length, bool topDown) 
             ConvertRow(y, 0, m_linex);
     }
     swf_ResetTag(&m_tag, ST_VIDEOFRAME);
-    bool key = --m_countdown == 0;
+    // An interval of 0 or less leaves the countdown at or below 0: no key frame after the first,
+    // and no count that runs below INT_MIN.
+    bool key = m_countdown > 0 && --m_countdown == 0;
     if (key) {
         EncodeIFrame();
         m_countdown = m_keyframe;

@@ -78,10 +78,19 @@ class HostVideoStream : public CSourceStream {
     long m_frame = 0;
 };
 
+// The sound frames at 44,100 Hz that the video's frames last (rounded up): the export lasts as
+// long as its video, so a longer sound is cut there.
+static uint64_t SoundFramesOf(const VideoInput& video) {
+    if (video.FrameCount() <= 0 || video.RateNum() <= 0) return UINT64_MAX;
+    const unsigned __int128 units =
+        uint64_t(FrameStart(video.FrameCount(), video.RateNum(), video.RateDen()));
+    return uint64_t((units * 44100 + 9999999) / 10000000);
+}
+
 class HostAudioStream : public CSourceStream {
   public:
-    HostAudioStream(HRESULT* phr, HostSource* pParent, std::unique_ptr<AudioInput> input)
-        : CSourceStream(L"Host audio", phr, pParent, L"Audio"), m_input(std::move(input)) {}
+    HostAudioStream(HRESULT* phr, HostSource* pParent, std::unique_ptr<AudioInput> input, uint64_t maxFrames)
+        : CSourceStream(L"Host audio", phr, pParent, L"Audio"), m_input(std::move(input)), m_max(maxFrames) {}
 
     HRESULT GetMediaType(CMediaType* pmt) override {
         WAVEFORMATEX wfx{};
@@ -106,9 +115,16 @@ class HostAudioStream : public CSourceStream {
     HRESULT FillBuffer(IMediaSample* pSample) override {
         BYTE* data = nullptr;
         pSample->GetPointer(&data);
-        if (static_cast<HostSource*>(m_pFilter)->EndRequested()) return S_FALSE;
-        size_t n = m_input->Read(reinterpret_cast<int16_t*>(data), kAudioFramesPerSample);
-        if (n == 0) return S_FALSE;
+        HostSource* source = static_cast<HostSource*>(m_pFilter);
+        if (source->EndRequested() || m_done >= m_max) return S_FALSE;
+        const size_t want = size_t(std::min<uint64_t>(kAudioFramesPerSample, m_max - m_done));
+        size_t n = m_input->Read(reinterpret_cast<int16_t*>(data), want);
+        if (n == 0) {
+            const std::string error = m_input->Error();
+            if (error.empty()) return S_FALSE;
+            source->SetError(error);
+            return E_FAIL;
+        }
         REFERENCE_TIME start = REFERENCE_TIME(m_done * 10000000ULL / 44100);
         m_done += n;
         REFERENCE_TIME stop = REFERENCE_TIME(m_done * 10000000ULL / 44100);
@@ -120,13 +136,15 @@ class HostAudioStream : public CSourceStream {
 
   private:
     std::unique_ptr<AudioInput> m_input;
+    uint64_t m_max;
     uint64_t m_done = 0;
 };
 
 HostSource::HostSource(std::unique_ptr<VideoInput> video, std::unique_ptr<AudioInput> audio, HRESULT* phr)
     : CSource(L"Orvantis host source", nullptr, CLSID_HostSource) {
+    const uint64_t soundFrames = SoundFramesOf(*video);
     m_pVideo = new HostVideoStream(phr, this, std::move(video));
-    if (audio) m_pAudio = new HostAudioStream(phr, this, std::move(audio));
+    if (audio) m_pAudio = new HostAudioStream(phr, this, std::move(audio), soundFrames);
 }
 
 HostSource::~HostSource() = default; // CSource deletes its pins

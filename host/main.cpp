@@ -6,12 +6,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <strings.h>
+#include <unistd.h>
 #include <vector>
 
 #include "HostSource.h"
 #include "dvd_conversion.h"
 #include "dshow/dshow.h"
+#include "file_names.h"
 #include "options.h"
 #include "orvantis/orvantis.h"
 #include "output_file.h"
@@ -56,6 +60,54 @@ struct LogAttachment {
     }
 };
 
+// Why the library cannot be given path for the export (empty when it can): it takes names as
+// Unicode text, and the GIF writer holds a path of at most 259 characters.
+std::string UnusableOutputName(const HostOptions& o, const std::string& path, const std::string& tempFolder) {
+    if (!IsUtf8(path))
+        return "the output name '" + ShownName(path) +
+               "' is not UTF-8 text: the library takes file names as Unicode, so it cannot write there";
+    if (o.type == "gif" && Utf8Length(path) >= 260)
+        return "the output name '" + o.output +
+               "' is too long for a GIF export: the GIF writer takes paths of at "
+               "most 259 characters, and " +
+               (path == o.output ? "it" : "the temporary file written first, '" + path + "',") + " has " +
+               std::to_string(Utf8Length(path));
+    if (o.type == "gif" && !IsUtf8(tempFolder))
+        return "the temporary folder '" + ShownName(tempFolder) +
+               "' is not UTF-8 text: the GIF writer cannot keep its frames there (set TMPDIR)";
+    return {};
+}
+
+// Why the chain cannot take frames of w by h (empty when it can). The MPEG-4 compressor of the
+// AVI, MPEG and DVD chains codes whole chroma samples; refused here, the user learns why, where
+// the graph would only answer that it cannot connect.
+std::string FrameSizeProblem(const HostOptions& o, int w, int h) {
+    const bool mpeg4 = o.type == "mpeg" || o.type == "dvd" ||
+                       (o.type == "avi" && strcasecmp(o.videoCodec.c_str(), "XviD MPEG-4 Codec") == 0);
+    if (mpeg4 && (w % 2 || h % 2))
+        return "a frame of " + std::to_string(w) + "x" + std::to_string(h) + " cannot be exported as " +
+               o.type + ": its MPEG-4 compressor takes even frame sizes only";
+    return {};
+}
+
+// The log file, opened for appending without waiting: a FIFO that nobody reads would block the
+// host before its first frame, where a signal only sets the flag of a run not yet started.
+FILE* OpenLogFile(const std::string& path, std::string* error) {
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        *error = "cannot open log file '" + path + "': " +
+                 (errno == ENXIO ? std::string("it is a FIFO that nobody reads") : std::strerror(errno));
+        return nullptr;
+    }
+    (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = fdopen(fd, "a");
+    if (!f) {
+        *error = "cannot open log file '" + path + "': " + std::strerror(errno);
+        close(fd);
+    }
+    return f;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -92,9 +144,8 @@ int main(int argc, char** argv) {
 
     LogAttachment logAttachment;
     if (!o.logFile.empty()) {
-        logAttachment.file = std::fopen(o.logFile.c_str(), "a");
-        if (!logAttachment.file)
-            return Fail("cannot open log file '" + o.logFile + "': " + std::strerror(errno));
+        logAttachment.file = OpenLogFile(o.logFile, &error);
+        if (!logAttachment.file) return Fail(error);
         logAttachment.log = new FileLog(logAttachment.file);
         QV_AttachExternalLog(logAttachment.log);
     }
@@ -119,6 +170,8 @@ int main(int argc, char** argv) {
                       o.duration, o.fps, 1.0 / o.fps);
         return Fail(text);
     }
+    if (std::string why = FrameSizeProblem(o, video->Width(), video->Height()); !why.empty())
+        return Fail(why);
     if (seconds * 1000 > double(UINT32_MAX))
         return Fail("'" + o.videoFile + "' lasts longer than an export can (49 days)");
     // Only the built-in pattern has a sound of its own; a file's video has sound only from --audio.
@@ -133,7 +186,13 @@ int main(int argc, char** argv) {
     // The export goes to a temporary file beside the output, which replaces the output only
     // when the export has succeeded. A DVD job writes no output of its own (only its disc).
     OutputFile output(o.output);
-    if (!o.output.empty() && !output.Create(&error)) return Fail(error);
+    if (!o.output.empty()) {
+        if (std::string why = UnusableOutputName(o, o.output, tempFolder.Path()); !why.empty()) return Fail(why);
+        if (!output.Create(&error)) return Fail(error);
+        // What the library is given is the temporary file, in the folder a link leads to.
+        if (std::string why = UnusableOutputName(o, output.WritePath(), tempFolder.Path()); !why.empty())
+            return Fail(why);
+    }
     // The output's temporary file goes last, just before the end: a writer still at work could
     // otherwise make it again while the temporary folder is emptied.
     signals.OnSecond([&] {

@@ -67,6 +67,7 @@ class WavAudio : public AudioInput {
     size_t Read(int16_t* buffer, size_t maxFrames) override {
         return reader.Read(reinterpret_cast<uint8_t*>(buffer), maxFrames * 4) / 4;
     }
+    std::string Error() const override { return reader.Error(); }
 };
 } // namespace
 
@@ -77,6 +78,15 @@ std::unique_ptr<VideoInput> MakePatternVideo(int width, int height, int fps, lon
 std::unique_ptr<VideoInput> OpenY4mVideo(const std::string& path, std::string* error) {
     auto v = std::make_unique<Y4mVideo>(path);
     if (!v->reader.Open(path, error)) return nullptr;
+    // A file too short for its first frame is refused before buffers of the header's size are
+    // made: a header of 8192x8192 and a few bytes would otherwise cost a gigabyte to refuse.
+    const uint64_t held = v->reader.BytesAfterHeader(), frame = v->reader.FrameBytes() + 6;
+    if (held > 0 && held < frame) {
+        *error = "'" + path + "', frame 1: truncated YUV4MPEG2 frame (" + std::to_string(held) +
+                 " bytes follow the header; a frame of " + std::to_string(v->reader.Width()) + "x" +
+                 std::to_string(v->reader.Height()) + " takes " + std::to_string(frame) + ")";
+        return nullptr;
+    }
     return v;
 }
 

@@ -27,8 +27,10 @@ class AudioInput {
   public:
     virtual ~AudioInput() = default;
     virtual uint64_t TotalFrames() const = 0;
-    // Up to maxFrames stereo frames into buffer; 0 at the end.
+    // Up to maxFrames stereo frames into buffer; 0 at the end or on a read error.
     virtual size_t Read(int16_t* buffer, size_t maxFrames) = 0;
+    // Why Read gave 0 before the end (a file cut short while it was read); empty at the end.
+    virtual std::string Error() const { return {}; }
 };
 
 std::unique_ptr<VideoInput> MakePatternVideo(int width, int height, int fps, long frames);

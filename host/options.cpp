@@ -10,8 +10,12 @@
 namespace {
 const char* const kTypes[] = {"avi", "flv", "swf", "wmv", "mpeg", "dvd", "gif"};
 
+// A whole decimal number from lo to hi and nothing else: no spaces, no "+", no trailing text.
 bool parseInt(const std::string& s, long lo, long hi, int* out) {
-    if (s.empty()) return false;
+    const size_t digits = !s.empty() && s[0] == '-' ? 1 : 0;
+    if (s.size() == digits || s.size() > 12) return false;
+    for (size_t i = digits; i < s.size(); ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
     errno = 0;
     char* end = nullptr;
     long v = std::strtol(s.c_str(), &end, 10);
@@ -88,6 +92,9 @@ std::optional<HostOptions> ParseOptions(int argc, char** argv, std::string* erro
             return true;
         };
         std::string v;
+        static const char* const kFlags[] = {"--help", "--no-audio", "--compress", "--progress"};
+        for (const char* flag : kFlags)
+            if (inlineValue && a == flag) return fail("option " + a + " takes no value");
         if (a == "-h" || a == "--help") {
             o.help = true;
         } else if (a == "--type") {
@@ -108,9 +115,13 @@ std::optional<HostOptions> ParseOptions(int argc, char** argv, std::string* erro
             if (!parseInt(v, 1, 1000, &o.fps)) return fail("bad --fps '" + v + "' (1 to 1000)");
         } else if (a == "--duration") {
             if (!needs(&v)) return std::nullopt;
+            // Decimal seconds only: no spaces, signs, exponents, hexadecimal, "inf" or "nan".
+            bool decimal = !v.empty() && v.size() <= 32 &&
+                           v.find_first_not_of("0123456789.") == std::string::npos &&
+                           v.find('.') == v.rfind('.') && v.find_first_of("0123456789") != std::string::npos;
             char* end = nullptr;
-            o.duration = std::strtod(v.c_str(), &end);
-            if (v.empty() || *end || !(o.duration > 0) || o.duration > 86400)
+            o.duration = decimal ? std::strtod(v.c_str(), &end) : 0;
+            if (!decimal || *end || !(o.duration > 0) || o.duration > 86400)
                 return fail("bad --duration '" + v + "' (seconds, above 0)");
         } else if (a == "--video") {
             if (!needs(&v)) return std::nullopt;

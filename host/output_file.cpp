@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "file_names.h"
+
 namespace {
 std::string folderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -49,6 +51,7 @@ OutputFile::OutputFile(std::string target) : m_target(std::move(target)) {}
 
 OutputFile::~OutputFile() {
     Discard();
+    if (m_fifo >= 0) close(m_fifo);
 }
 
 bool OutputFile::Create(std::string* error) {
@@ -61,6 +64,18 @@ bool OutputFile::Create(std::string* error) {
             return false;
         }
         if (!S_ISREG(st.st_mode)) {
+            // The writer's open of a FIFO would wait for a reader for ever, out of the reach of a
+            // stopping signal: one that nobody reads is refused now.
+            if (S_ISFIFO(st.st_mode)) {
+                const int fd = open(m_target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd < 0) {
+                    *error =
+                        "the output '" + m_target + "' is a FIFO" +
+                        (errno == ENXIO ? " that nobody reads" : std::string(": ") + std::strerror(errno));
+                    return false;
+                }
+                m_fifo = fd;
+            }
             m_direct = true;
             return true;
         }
@@ -73,8 +88,13 @@ bool OutputFile::Create(std::string* error) {
     const std::string folder = folderOf(m_resolved), base = baseOf(m_resolved);
     const size_t dot = base.rfind('.');
     const bool hasExtension = dot != std::string::npos && dot > 0;
-    const std::string stem = hasExtension ? base.substr(0, dot) : base;
     const std::string extension = hasExtension ? base.substr(dot) : "";
+    // The temporary name adds 15 bytes to the output's: a stem that would make it longer than a
+    // folder entry can be is shortened (on a character boundary, so the name stays text).
+    constexpr size_t kNameMax = 255, kAdded = 15;
+    std::string stem = hasExtension ? base.substr(0, dot) : base;
+    if (stem.size() + extension.size() + kAdded > kNameMax && extension.size() + kAdded < kNameMax)
+        stem = Utf8Prefix(stem, kNameMax - kAdded - extension.size());
     for (int attempt = 0; attempt < 100; ++attempt) {
         // The extension stays last: a writer may go by it.
         const std::string temp =

@@ -43,5 +43,8 @@ class OutputFile {
     std::string m_temp;
     bool m_direct = false;
     bool m_done = false;
+    // A FIFO as the target is held open for writing for the object's life: its reader then sees
+    // the end only once the writer has opened and closed it too.
+    int m_fifo = -1;
     std::mutex m_lock;
 };

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -12,7 +13,16 @@ std::atomic<int> g_first{0};
 std::atomic<int> g_writeEnd{-1};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-struct sigaction g_previousInt, g_previousTerm;
+// The signals that stop an export: Ctrl-C, a request to end, and the terminal going away.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Signals that would kill the host half-way through a file; with a handler that does nothing the
+// call that caused them fails instead (EPIPE on a closed standard error, EFBIG past the size
+// limit), and the writer reports that as an error. A handler, unlike SIG_IGN, is not passed on to
+// the programs the library starts.
+constexpr int kFailureSignals[] = {SIGPIPE, SIGXFSZ};
+struct sigaction g_previousStop[std::size(kStopSignals)], g_previousFailure[std::size(kFailureSignals)];
+
+void onFailureSignal(int) {}
 
 void onSignal(int sig) {
     const int saved = errno;
@@ -37,14 +47,19 @@ StopSignals::StopSignals() {
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &sa, &g_previousInt);
-    sigaction(SIGTERM, &sa, &g_previousTerm);
+    for (size_t i = 0; i < std::size(kStopSignals); ++i)
+        sigaction(kStopSignals[i], &sa, &g_previousStop[i]);
+    sa.sa_handler = onFailureSignal;
+    for (size_t i = 0; i < std::size(kFailureSignals); ++i)
+        sigaction(kFailureSignals[i], &sa, &g_previousFailure[i]);
 }
 
 StopSignals::~StopSignals() {
     if (m_pipe[1] < 0) return;
-    sigaction(SIGINT, &g_previousInt, nullptr);
-    sigaction(SIGTERM, &g_previousTerm, nullptr);
+    for (size_t i = 0; i < std::size(kStopSignals); ++i)
+        sigaction(kStopSignals[i], &g_previousStop[i], nullptr);
+    for (size_t i = 0; i < std::size(kFailureSignals); ++i)
+        sigaction(kFailureSignals[i], &g_previousFailure[i], nullptr);
     const unsigned char stop = 0;
     (void)!write(m_pipe[1], &stop, 1);
     m_watcher.join();

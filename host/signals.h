@@ -1,7 +1,8 @@
-// Ctrl-C and SIGTERM for the sample host. The handler only counts the signal and writes its
-// number to a pipe; a watcher thread reads the pipe and does the work. The first signal asks the
-// export to stop (the host's event loop looks at Received()); the second runs the last-moment
-// clean-up and ends the process at once with 128 + the signal's number.
+// Ctrl-C, SIGTERM and SIGHUP for the sample host; SIGPIPE and SIGXFSZ turn into failed writes.
+// The handler only counts the signal and writes its number to a pipe; a watcher thread reads the
+// pipe and does the work. The first signal asks the export to stop (the host's event loop looks
+// at Received()); the second runs the last-moment clean-up and ends the process at once with
+// 128 + the signal's number.
 #pragma once
 #include <atomic>
 #include <functional>
@@ -10,7 +11,8 @@
 
 class StopSignals {
   public:
-    // Installs the handlers for SIGINT and SIGTERM and starts the watcher.
+    // Installs the handlers for SIGINT, SIGTERM and SIGHUP (and makes SIGPIPE and SIGXFSZ do
+    // nothing) and starts the watcher.
     StopSignals();
     // Restores the previous handlers and ends the watcher.
     ~StopSignals();
@@ -22,7 +24,7 @@ class StopSignals {
     // What the second signal does before the process ends (on the watcher thread); empty: nothing.
     // Once this returns with an empty function, no earlier one runs any more.
     void OnSecond(std::function<void()> cleanUp);
-    // The exit status for a signal: 130 for SIGINT, 143 for SIGTERM.
+    // The exit status for a signal: 130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP.
     static int ExitStatus(int signal) { return 128 + signal; }
 
   private:

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "input_file.h"
+
 Y4mReader::~Y4mReader() {
     if (m_file) std::fclose(m_file);
 }
@@ -40,32 +42,50 @@ int bitsOfColourTag(const std::string& tag) {
 
 // The frame-rate limit: a frame of more than an hour is no video this host can export.
 constexpr long long kMaxFrameSeconds = 3600;
+// The fastest rate read, as for --fps: a faster one would time its frames 0 ms apart.
+constexpr long long kMaxFps = 1000;
+// The largest frame read, each way: checked before anything of that size is allocated.
+constexpr int kMaxSize = 8192;
+// A stream header is a line of a few tags; a longer one is no header.
+constexpr size_t kMaxHeaderBytes = 4096;
 } // namespace
 
 bool Y4mReader::Open(const std::string& path, std::string* error) {
-    m_file = std::fopen(path.c_str(), "rb");
-    if (!m_file) {
-        *error = "cannot open video file '" + path + "': " + std::strerror(errno);
-        return false;
-    }
+    m_file = OpenInputFile(path, "video", error);
+    if (!m_file) return false;
     std::string header;
-    for (int c; (c = std::fgetc(m_file)) != EOF && c != '\n';) {
+    bool ended = false;
+    for (int c; (c = std::fgetc(m_file)) != EOF;) {
+        if (c == '\n') {
+            ended = true;
+            break;
+        }
         header.push_back(char(c));
-        if (header.size() > 4096) break;
+        if (header.size() > kMaxHeaderBytes) break;
     }
-    if (header.rfind("YUV4MPEG2", 0) != 0) {
+    // The magic is a word of its own: "YUV4MPEG2W64" is no stream header.
+    if (header.rfind("YUV4MPEG2", 0) != 0 || (header.size() > 9 && header[9] != ' ')) {
         *error = "'" + path + "' is not a YUV4MPEG2 file";
         return false;
     }
+    if (!ended) {
+        *error = header.size() > kMaxHeaderBytes
+                     ? "'" + path + "' has a stream header longer than " + std::to_string(kMaxHeaderBytes) +
+                           " bytes"
+                     : "'" + path + "' is cut short in its stream header (no end of line)";
+        return false;
+    }
     std::istringstream in(header.substr(9));
-    std::string colour = "420jpeg", rate;
+    std::string colour = "420jpeg", rate, widthTag = "no W tag", heightTag = "no H tag";
     bool sizeOk = true;
     for (std::string tok; in >> tok;) {
         switch (tok[0]) {
         case 'W':
+            widthTag = tok;
             sizeOk = parsePositive(tok.substr(1), &m_width) && sizeOk;
             break;
         case 'H':
+            heightTag = tok;
             sizeOk = parsePositive(tok.substr(1), &m_height) && sizeOk;
             break;
         case 'F': {
@@ -86,12 +106,18 @@ bool Y4mReader::Open(const std::string& path, std::string* error) {
         default: break;
         }
     }
-    if (!sizeOk || m_width <= 0 || m_height <= 0 || m_width > 8192 || m_height > 8192) {
-        *error = "'" + path + "' has no usable frame size";
+    if (!sizeOk || m_width <= 0 || m_height <= 0 || m_width > kMaxSize || m_height > kMaxSize) {
+        *error = "'" + path + "' has no usable frame size (" + widthTag + ", " + heightTag + "; 1 to " +
+                 std::to_string(kMaxSize) + " pixels each way)";
         return false;
     }
     if (m_rateNum <= 0 || m_rateDen <= 0) {
         *error = "'" + path + "' has no usable frame rate";
+        return false;
+    }
+    if (m_rateNum > kMaxFps * (long long)m_rateDen) {
+        *error = "'" + path + "' has frame rate " + rate + ", more than " + std::to_string(kMaxFps) +
+                 " frames a second; the fastest rate read is " + std::to_string(kMaxFps) + " fps";
         return false;
     }
     if (m_rateDen > kMaxFrameSeconds * m_rateNum) {
@@ -104,7 +130,8 @@ bool Y4mReader::Open(const std::string& path, std::string* error) {
                  " bits per sample); only 8-bit 4:2:0 is read";
         return false;
     }
-    if (colour != "420" && colour != "420jpeg" && colour != "420paldv" && colour != "420mpeg2") {
+    if (colour != "420" && colour != "420p" && colour != "420jpeg" && colour != "420paldv" &&
+        colour != "420mpeg2") {
         *error = "'" + path + "' has colour format C" + colour + "; only 4:2:0 is read";
         return false;
     }
@@ -115,7 +142,11 @@ bool Y4mReader::Open(const std::string& path, std::string* error) {
         *error = "cannot read '" + path + "' as a file: its frames cannot be counted";
         return false;
     }
+    m_bytesAfterHeader = uint64_t(end - start);
     m_frameCount = long(size_t(end - start) / (FrameBytes() + 6));
+    // Bytes after the header that make no whole frame are a frame cut short, which reading
+    // reports as such, not a file with no frame.
+    if (m_frameCount == 0 && end > start) m_frameCount = 1;
     return true;
 }
 

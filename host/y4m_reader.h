@@ -22,9 +22,12 @@ class Y4mReader {
     bool ReadFrame(uint8_t* frame, std::string* error);
     // Frames in the file, counted from its size (frames of one size each).
     long FrameCount() const { return m_frameCount; }
+    // The bytes after the stream header.
+    uint64_t BytesAfterHeader() const { return m_bytesAfterHeader; }
 
   private:
     FILE* m_file = nullptr;
     int m_width = 0, m_height = 0, m_rateNum = 25, m_rateDen = 1;
     long m_frameCount = 0;
+    uint64_t m_bytesAfterHeader = 0;
 };

@@ -78,7 +78,8 @@ static_assert(offsetof(ExportSettings, m_nAudioBitrate) == 104);
 #endif
 
 // An export object. RenderPins returns S_OK when the chain is built, -1 without settings, -2 for
-// an empty output file name, else the HRESULT of the step that failed (logged at level 2). Filters
+// an empty output file name, E_POINTER without a graph or a video pin (nothing added to the graph),
+// else the HRESULT of the step that failed (logged at level 2). Filters
 // added before a failing step stay in the graph. Release deletes the object.
 class COrvant {
   public:

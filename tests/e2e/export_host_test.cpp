@@ -119,5 +119,7 @@ TEST(ExportHost, WavOfAnotherFormatIsNamed) {
               0);
     ProgramResult r = Export({"-o", dir.file("x.flv"), "--audio", wav});
     EXPECT_NE(r.exitStatus, 0);
-    EXPECT_NE(r.err.find("16-bit, 1 channel(s) at 22050 Hz"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("16-bit PCM, 1 channel(s) at 22050 Hz (1 channel, not 2, 22050 Hz, not 44100)"),
+              std::string::npos)
+        << r.err;
 }

@@ -141,10 +141,17 @@ TEST(WavReader, ReadsStereoPcmAndNamesOtherFormats) {
         std::vector<std::string> ffmpegArgs;
         std::string message;
     } cases[] = {
-        {{"-ac", "1", "-c:a", "pcm_s16le"}, "PCM, 16-bit, 1 channel(s) at 44100 Hz"},
-        {{"-ac", "2", "-ar", "48000", "-c:a", "pcm_s16le"}, "PCM, 16-bit, 2 channel(s) at 48000 Hz"},
-        {{"-ac", "2", "-c:a", "pcm_u8"}, "PCM, 8-bit, 2 channel(s) at 44100 Hz"},
-        {{"-ac", "2", "-c:a", "pcm_f32le"}, "format 3, 32-bit"},
+        {{"-ac", "1", "-c:a", "pcm_s16le"}, "16-bit PCM, 1 channel(s) at 44100 Hz (1 channel, not 2)"},
+        {{"-ac", "2", "-ar", "48000", "-c:a", "pcm_s16le"},
+         "16-bit PCM, 2 channel(s) at 48000 Hz (48000 Hz, not 44100)"},
+        {{"-ac", "2", "-c:a", "pcm_u8"}, "8-bit PCM, 2 channel(s) at 44100 Hz (8 bits per sample, not 16)"},
+        {{"-ac", "2", "-c:a", "pcm_f32le"},
+         "32-bit IEEE float, 2 channel(s) at 44100 Hz (IEEE float, not PCM"},
+        {{"-ac", "2", "-c:a", "pcm_s24le"},
+         "24-bit PCM, 2 channel(s) at 44100 Hz (24 bits per sample, not 16)"},
+        {{"-ac", "6", "-c:a", "pcm_s16le"}, "16-bit PCM, 6 channel(s) at 44100 Hz (6 channels, not 2)"},
+        {{"-ac", "2", "-c:a", "pcm_alaw"}, "A-law, 2 channel(s) at 44100 Hz (A-law, not PCM"},
+        {{"-ac", "2", "-c:a", "pcm_mulaw"}, "mu-law, 2 channel(s) at 44100 Hz (mu-law, not PCM"},
     };
     for (const Case& c : cases) {
         std::string path = dir.file("other.wav");
