@@ -264,9 +264,12 @@ int main(int argc, char** argv) {
         return Fail("no frame was exported: '" + o.output + "' was not written");
     }
     if (conversion.Active()) {
+        // A stopped job converts nothing: the conversion of what was rendered could take long
+        // after the user asked to stop, and a disc is never burnt from half a job. The previous
+        // output stays as it was.
         if (outcome.signal) {
-            std::fprintf(stderr, "orvantis-export: stopped after %ld frames; nothing was converted\n",
-                         outcome.frames);
+            std::fprintf(stderr, "orvantis-export: stopped after %ld frames; %s\n", outcome.frames,
+                         o.type == "dvd" ? "the disc was not burnt" : "nothing was converted");
             return StopSignals::ExitStatus(outcome.signal);
         }
         if (int status = conversion.Finish(&settings)) return status;

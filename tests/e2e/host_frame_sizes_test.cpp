@@ -32,7 +32,8 @@ TEST_P(FrameSize, IsWrittenWholeOrRefusedByName) {
     TempFolder dir;
     const std::string out = dir.file("out." + c.type);
     const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
-    std::vector<std::string> args = {"--type", c.type, "-o", out};
+    // A DVD job writes no -o file: its output is the disc image.
+    std::vector<std::string> args = {"--type", c.type, c.type == "dvd" ? "--burn-to" : "-o", out};
     if (c.fromFile) {
         Y4mSpec spec;
         spec.width = c.width, spec.height = c.height;

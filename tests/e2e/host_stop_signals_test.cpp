@@ -59,13 +59,23 @@ TEST_P(StopBySignal, WritesTheFramesSoFarAndExitsWith128PlusTheSignal) {
     TempFolder dir;
     ScopedTmpDir tmp;
     const std::string out = dir.file("out." + c.type);
-    ChildProcess host(
-        {HostPath(), "--type", c.type, "-o", out, "--size", "96x64", "--duration", "3600", "--progress"});
+    // A DVD job writes no -o file: its output is the disc image. A stopped MPEG or DVD job
+    // converts nothing and leaves no file.
+    const bool disc = c.type == "dvd", converted = disc || c.type == "mpeg";
+    WatchedChild host({HostPath(), "--type", c.type, disc ? "--burn-to" : "-o", out, "--size", "96x64",
+                       "--duration", "3600", "--progress"});
     ASSERT_TRUE(host.Started());
     ASSERT_TRUE(host.WaitForError([](const std::string& err) { return FramesOnStatusLine(err) >= 50; }))
         << host.Error();
     host.Signal(c.sig);
     EXPECT_EQ(host.Wait(), 128 + c.sig) << host.Error();
+    if (converted) {
+        const std::string said = disc ? " frames; the disc was not burnt\n" : " frames; nothing was converted\n";
+        EXPECT_GE(NumberBefore(host.Error(), "stopped after ", said), 50) << host.Error();
+        EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{});
+        EXPECT_EQ(tmp.Names(), std::vector<std::string>{});
+        return;
+    }
     const long frames =
         NumberBefore(host.Error(), "stopped after ", " frames; wrote " + out + " with the frames so far\n");
     ASSERT_GE(frames, 50) << host.Error();
@@ -95,7 +105,7 @@ TEST(StopBySignal, ASignalDuringTheGifAssemblyLetsItFinish) {
     TempFolder dir;
     ScopedTmpDir tmp;
     const std::string out = dir.file("out.gif");
-    ChildProcess host(
+    WatchedChild host(
         {HostPath(), "--type", "gif", "-o", out, "--size", "320x240", "--duration", "40", "--progress"});
     ASSERT_TRUE(host.WaitForError([](const std::string& err) {
         return err.find("finishing the file") != std::string::npos;
@@ -123,7 +133,7 @@ TEST(StopBySignal, ASignalAsTheHostStartsLeavesNothingHalfDone) {
             ScopedTmpDir tmp;
             const std::string out = dir.file(std::string("out.") + type);
             WriteBytes(out, "the previous export");
-            ChildProcess host({HostPath(), "--type", type, "-o", out, "--duration", "3600"});
+            WatchedChild host({HostPath(), "--type", type, "-o", out, "--duration", "3600"});
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
             host.Signal(SIGTERM);
             const int status = host.Wait();

@@ -51,7 +51,9 @@ TEST_P(WriteFault, AFullDiskFailsTheExport) {
     ScopedTmpDir tmp;
     const ProgramResult r = RunHost({"--type", type, "-o", "/dev/full", "--duration", "1"});
     EXPECT_EQ(r.exitStatus, 1) << r.err;
-    EXPECT_NE(r.err.find("ERROR_DISK_FULL"), std::string::npos) << r.err;
+    // The MPEG file is ffmpeg's to write: its own words for the cause reach the log.
+    EXPECT_NE(r.err.find(type == "mpeg" ? "No space left on device" : "ERROR_DISK_FULL"), std::string::npos)
+        << r.err;
     EXPECT_EQ(r.err.find("wrote"), std::string::npos) << r.err;
     EXPECT_EQ(tmp.Names(), std::vector<std::string>{});
 }
@@ -224,7 +226,7 @@ TEST(OutputFifo, IsRefusedWithoutAReaderAndStreamedIntoWithOne) {
 
     // cat, started first, copies what comes through the FIFO into a file.
     const std::string copy = dir.file("copy.flv");
-    ChildProcess reader({"sh", "-c", "exec cat \"$0\" > \"$1\"", fifo, copy});
+    WatchedChild reader({"sh", "-c", "exec cat \"$0\" > \"$1\"", fifo, copy});
     ASSERT_TRUE(reader.Started());
     // Until cat has the FIFO open the host finds no reader: it tries again.
     for (int attempt = 0; attempt < 100; ++attempt) {
