@@ -29,8 +29,8 @@ MuxAdd FlvInterleaver::AddAudio(const uint8_t* records, size_t n) {
     try {
         const uint8_t* payload;
         uint32_t length;
+        // Every record is one MP3 frame's period, an empty one too: it becomes a tag of its own.
         while (reader.Next(&payload, &length)) {
-            if (length == 0) continue;
             auto packet =
                 FlvPacket::Make(kFlvTagAudio, m_audioClock.Take(), kFlvAudioMp3Stereo44k, payload, length);
             if (packet) m_audio.push_back(std::move(*packet));
@@ -43,21 +43,19 @@ MuxAdd FlvInterleaver::AddAudio(const uint8_t* records, size_t n) {
 }
 
 bool FlvInterleaver::EndVideo() {
+    // The first end of the video counts; a repeated one changes nothing.
+    if (m_videoEnded) return false;
     m_videoEnded = true;
-    return ReportEnd();
+    Schedule();
+    return Ended();
 }
 
 bool FlvInterleaver::EndAudio() {
-    if (!m_hasAudio) return false;
+    // Every end of the audio once the video has ended is an end of the whole stream: a second
+    // run of the graph ends its stream, and the writer its export, again.
     m_audioEnded = true;
-    return ReportEnd();
-}
-
-bool FlvInterleaver::ReportEnd() {
     Schedule();
-    if (!Ended() || m_endReported) return false;
-    m_endReported = true;
-    return true;
+    return m_videoEnded;
 }
 
 // Moves every video tag whose audio is complete, with that audio, to the due queue; audio that

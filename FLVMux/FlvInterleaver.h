@@ -32,14 +32,15 @@ class FlvInterleaver : public MuxLogic {
     // when no tag was made: the frame rate is not positive, or the picture is too long for a tag.
     MuxAdd AddVideo(const uint8_t* picture, size_t n, bool keyFrame) override;
 
-    // Every record of a run becomes one audio tag (0x2F), one MP3 frame period apart. Records of
-    // length 0 carry no sound and make no tag. Refused when the run is malformed or the filter
-    // has no sound: the whole records before the fault are taken, nothing past it is read.
+    // Every record of a run becomes one audio tag (0x2F), one MP3 frame period apart; a record of
+    // length 0 too (a tag with DataSize 1). Refused when the run is malformed or the filter has
+    // no sound: the whole records before the fault are taken, nothing past it is read.
     MuxAdd AddAudio(const uint8_t* records, size_t n) override;
 
-    // End of stream on an input. true exactly once: from the call that ends the whole stream
-    // (video, and audio when there is sound); everything queued is then due, and once it has
-    // been taken out the end of stream goes on downstream.
+    // End of stream on an input. true when the end of stream goes on downstream now, after
+    // everything queued (all of it is then due) has been taken out: at the first end of the
+    // video when the audio has ended (or there is no sound), and at every end of the audio once
+    // the video has ended. A repeated end of the video changes nothing.
     bool EndVideo() override;
     bool EndAudio() override;
     bool Ended() const { return m_videoEnded && (m_audioEnded || !m_hasAudio); }
@@ -55,7 +56,6 @@ class FlvInterleaver : public MuxLogic {
 
   private:
     void Schedule();
-    bool ReportEnd();
 
     bool m_hasAudio;
     int m_fps;
@@ -65,5 +65,4 @@ class FlvInterleaver : public MuxLogic {
     std::deque<FlvPacket> m_audio;
     bool m_videoEnded = false;
     bool m_audioEnded = false;
-    bool m_endReported = false;
 };

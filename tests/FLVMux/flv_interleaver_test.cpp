@@ -214,7 +214,9 @@ TEST(FlvInterleaver, MalformedRunsAreReadOnlyUpToTheFault) {
     }
 }
 
-TEST(FlvInterleaver, EmptyRecordsCarryNoSound) {
+// A record of length 0 still stands for one MP3 frame's period: it becomes a tag whose DataSize
+// is 1 (the codec byte alone), and the next record's time moves on past it.
+TEST(FlvInterleaver, AnEmptyRecordIsATagOfItsOwnPeriod) {
     FlvInterleaver mux(true, 30);
     auto run = Records(0, 1);
     const uint8_t empty[4] = {0, 0, 0, 0};
@@ -224,7 +226,16 @@ TEST(FlvInterleaver, EmptyRecordsCarryNoSound) {
     EXPECT_EQ(mux.AddAudio(run.data(), run.size()), MuxAdd::Queued);
     mux.EndVideo();
     mux.EndAudio();
-    EXPECT_EQ(Describe(ParseTags(Join(TakeSamples(mux)))), "a0 a26 ");
+    const auto file = Join(TakeSamples(mux));
+    const auto tags = ParseTags(file);
+    EXPECT_EQ(Describe(tags), "a0 a26 a52 ");
+    ASSERT_EQ(tags.size(), 3u);
+    EXPECT_TRUE(tags[1].payload.empty());
+    // 8, DataSize 00 00 01, time 26, extended 0, stream 0, 0x2F, PreviousTagSize 12.
+    const std::vector<uint8_t> tag{8, 0, 0, 1, 0, 0, 26, 0, 0, 0, 0, 0x2F, 0, 0, 0, 12};
+    const size_t at = 16 + tags[0].payload.size();
+    ASSERT_GE(file.size(), at + tag.size());
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + ptrdiff_t(at), file.begin() + ptrdiff_t(at + tag.size())), tag);
 }
 
 TEST(FlvInterleaver, FrameRateMustBePositive) {
@@ -271,7 +282,7 @@ TEST_P(FlvEndOfStream, DeliversEverythingInTimeOrder) {
     EXPECT_FALSE(c.videoEndsFirst ? mux.EndVideo() : mux.EndAudio());
     take();
     EXPECT_TRUE(c.videoEndsFirst ? mux.EndAudio() : mux.EndVideo());
-    EXPECT_FALSE(mux.EndAudio());
+    EXPECT_TRUE(mux.EndAudio()) << "an end of the audio after the video's passes on again";
     EXPECT_FALSE(mux.EndVideo());
     take();
     EXPECT_EQ(mux.QueuedPackets(), 0u);

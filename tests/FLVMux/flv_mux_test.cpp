@@ -264,8 +264,9 @@ TEST_P(FlvMuxEnd, EverythingQueuedGoesOutInTimeOrderThenTheEnd) {
     (videoEndsFirst ? rig.audio : rig.video)->EndOfStream();
     EXPECT_EQ(rig.sink->EndOfStreams(), 1);
     rig.video->EndOfStream();
+    EXPECT_EQ(rig.sink->EndOfStreams(), 1) << "a repeated end of the video changes nothing";
     rig.audio->EndOfStream();
-    EXPECT_EQ(rig.sink->EndOfStreams(), 1) << "the end of stream passes once";
+    EXPECT_EQ(rig.sink->EndOfStreams(), 2) << "each end of the audio after the video's passes on";
 
     const auto tags = rig.sink->Tags();
     ASSERT_EQ(tags.size(), 18u) << "nothing queued is lost at the end";

@@ -181,4 +181,43 @@ TEST_F(FlvOutsideReader, WithoutSoundOnlyAVideoStream) {
     EXPECT_EQ(decoded.err, "");
 }
 
+// An empty record keeps its MP3 frame's period as an audio tag with no sound in it; ffmpeg reads
+// such a file without a complaint, and the sound after the gap keeps its place in time.
+TEST_F(FlvOutsideReader, AnEmptyAudioTagIsReadAsAGap) {
+    FlvFile file;
+    ASSERT_EQ(file.Create(CStringW::FromUtf8(m_path), true), S_OK);
+    FlvInterleaver mux(true, kFps);
+    Mp3RecordEncoder enc(0, 5);
+    const auto pcm = StereoTonePcm(44100, kToneHz, kAmplitude, 0);
+    ASSERT_TRUE(enc.AddPcm(pcm.data(), pcm.size()));
+    enc.Finish();
+    std::vector<uint8_t> records(1 << 20);
+    records.resize(enc.ReadRecords(records.data(), records.size()));
+    ASSERT_FALSE(records.empty());
+    // The run with an empty record after its first one.
+    const uint32_t first = uint32_t(records[0]) | uint32_t(records[1]) << 8 | uint32_t(records[2]) << 16 |
+                     uint32_t(records[3]) << 24;
+    const std::vector<uint8_t> empty(4, 0);
+    records.insert(records.begin() + ptrdiff_t(4 + first), empty.begin(), empty.end());
+    for (uint32_t k = 0; k < 30; ++k) {
+        const auto picture = GreyPicture(int(k), k == 0);
+        ASSERT_EQ(mux.AddVideo(picture.data(), picture.size(), k == 0), MuxAdd::Queued);
+    }
+    ASSERT_EQ(mux.AddAudio(records.data(), records.size()), MuxAdd::Queued);
+    EXPECT_FALSE(mux.EndAudio());
+    EXPECT_TRUE(mux.EndVideo());
+    std::vector<uint8_t> sample(2097152);
+    while (mux.SampleDue())
+        ASSERT_EQ(file.Append(sample.data(), mux.FillSample(sample.data(), sample.size())), S_OK);
+    ASSERT_EQ(file.Close(), S_OK);
+
+    const auto decoded =
+        RunProgram({"ffmpeg", "-v", "error", "-i", m_path, "-map", "0:a", "-f", "s16le", "-ac", "2", "-"});
+    EXPECT_EQ(decoded.exitStatus, 0);
+    EXPECT_EQ(decoded.err, "");
+    auto packets = Probe({"-select_streams", "a", "-count_packets", "-show_entries", "stream=nb_read_packets",
+                          m_path});
+    EXPECT_GE(std::stoi(packets["nb_read_packets"]), 39);
+}
+
 } // namespace
