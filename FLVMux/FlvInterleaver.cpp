@@ -16,7 +16,6 @@ MuxAdd FlvInterleaver::AddVideo(const uint8_t* picture, size_t n, bool keyFrame)
                                       picture, n);
         if (!packet) return MuxAdd::Refused;
         m_video.push_back(std::move(*packet));
-        Schedule();
     } catch (const std::bad_alloc&) {
         return MuxAdd::OutOfMemory;
     }
@@ -35,7 +34,6 @@ MuxAdd FlvInterleaver::AddAudio(const uint8_t* records, size_t n) {
                 FlvPacket::Make(kFlvTagAudio, m_audioClock.Take(), kFlvAudioMp3Stereo44k, payload, length);
             if (packet) m_audio.push_back(std::move(*packet));
         }
-        Schedule();
     } catch (const std::bad_alloc&) {
         return MuxAdd::OutOfMemory;
     }
@@ -46,7 +44,6 @@ bool FlvInterleaver::EndVideo() {
     // The first end of the video counts; a repeated one changes nothing.
     if (m_videoEnded) return false;
     m_videoEnded = true;
-    Schedule();
     return Ended();
 }
 
@@ -54,29 +51,37 @@ bool FlvInterleaver::EndAudio() {
     // Every end of the audio once the video has ended is an end of the whole stream: a second
     // run of the graph ends its stream, and the writer its export, again.
     m_audioEnded = true;
-    Schedule();
     return m_videoEnded;
 }
 
-// Moves every video tag whose audio is complete, with that audio, to the due queue; audio that
-// no video tag can take any more follows.
-void FlvInterleaver::Schedule() {
-    const bool audioComplete = !m_hasAudio || m_audioEnded;
-    while (!m_video.empty()) {
-        const uint64_t limit = uint64_t(double(m_video.front().ReadPacketTime()) + m_videoClock.Step());
-        // Audio times only grow, so the newest audio tag tells whether any reaches the limit.
-        if (!audioComplete && (m_audio.empty() || m_audio.back().ReadPacketTime() < limit)) break;
-        Output().Push(std::move(m_video.front()), true);
-        m_video.pop_front();
-        while (!m_audio.empty() && m_audio.front().ReadPacketTime() < limit) {
-            Output().Push(std::move(m_audio.front()), false);
-            m_audio.pop_front();
-        }
-    }
-    if (m_videoEnded && m_video.empty()) {
+uint64_t FlvInterleaver::HeadLimit() const {
+    return uint64_t(double(m_video.front().ReadPacketTime()) + m_videoClock.Step());
+}
+
+bool FlvInterleaver::UnitReady() const {
+    if (m_video.empty()) return m_videoEnded && !m_audio.empty(); // sound that outlasts the video
+    if (!m_hasAudio || m_audioEnded) return true;
+    // Audio times only grow, so the newest audio tag tells whether any reaches the limit.
+    return !m_audio.empty() && m_audio.back().ReadPacketTime() >= HeadLimit();
+}
+
+// The head video tag with the audio of its period, or, once the video is over, the audio that
+// no video tag can take any more.
+void FlvInterleaver::ReleaseUnit() {
+    if (m_video.empty()) {
+        bool first = true;
         while (!m_audio.empty()) {
-            Output().Push(std::move(m_audio.front()), false);
+            Output().Push(std::move(m_audio.front()), first);
             m_audio.pop_front();
+            first = false;
         }
+        return;
+    }
+    const uint64_t limit = HeadLimit();
+    Output().Push(std::move(m_video.front()), true);
+    m_video.pop_front();
+    while (!m_audio.empty() && m_audio.front().ReadPacketTime() < limit) {
+        Output().Push(std::move(m_audio.front()), false);
+        m_audio.pop_front();
     }
 }

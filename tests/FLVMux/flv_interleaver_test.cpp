@@ -372,19 +372,16 @@ TEST(FlvInterleaver, MemoryStaysFlatWhenBothInputsKeepPace) {
                 a += n;
             }
             most = std::max(most, mux.QueuedPackets());
-            while (mux.SampleDue()) {
-                const size_t n = mux.FillSample(buf.data(), buf.size());
-                for (size_t pos = 0; pos < n; ++tags)
-                    pos += 15 + (buf[pos + 1] << 16 | buf[pos + 2] << 8 | buf[pos + 3]);
-            }
+            // One sample after each arrival, as the output pin delivers them.
+            for (const auto& sample : TakeSamples(mux, buf.size(), true))
+                for (size_t pos = 0; pos < sample.size(); ++tags)
+                    pos += 15 + (sample[pos + 1] << 16 | sample[pos + 2] << 8 | sample[pos + 3]);
         }
         mux.EndVideo();
         mux.EndAudio();
-        while (mux.SampleDue()) {
-            const size_t n = mux.FillSample(buf.data(), buf.size());
-            for (size_t pos = 0; pos < n; ++tags)
-                pos += 15 + (buf[pos + 1] << 16 | buf[pos + 2] << 8 | buf[pos + 3]);
-        }
+        for (const auto& sample : TakeSamples(mux, buf.size()))
+            for (size_t pos = 0; pos < sample.size(); ++tags)
+                pos += 15 + (sample[pos + 1] << 16 | sample[pos + 2] << 8 | sample[pos + 3]);
         EXPECT_LE(most, 120u) << "queues grew with the length of the export";
         EXPECT_EQ(tags, size_t(frames) + records);
     }

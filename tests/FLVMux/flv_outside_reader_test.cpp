@@ -9,6 +9,7 @@
 
 #include "AudioEncoder/Mp3RecordEncoder.h"
 #include "FLVMux/FlvInterleaver.h"
+#include "FLVMux/flv_test_tags.h"
 #include "Filters/FlvFile.h"
 #include "support/ffprobe.h"
 #include "support/run_program.h"
@@ -66,8 +67,10 @@ Written WriteExport(const std::string& path, bool sound, double seconds) {
     FlvInterleaver mux(sound, kFps);
     Mp3RecordEncoder enc(0, 5);
     std::vector<uint8_t> audioSample(124000), muxSample(2097152);
-    auto deliver = [&] {
-        while (mux.SampleDue()) {
+    // As the output pin delivers: one sample after an arrival, everything at the end.
+    auto deliver = [&](bool atEnd = false) {
+        mux.BeginDelivery(atEnd);
+        while (mux.SampleWaiting() && mux.SampleReady()) {
             const size_t n = mux.FillSample(muxSample.data(), muxSample.size());
             EXPECT_EQ(file.Append(muxSample.data(), n), S_OK);
         }
@@ -104,7 +107,7 @@ Written WriteExport(const std::string& path, bool sound, double seconds) {
         EXPECT_FALSE(mux.EndAudio());
     }
     EXPECT_TRUE(mux.EndVideo());
-    deliver();
+    deliver(true);
     return w;
 }
 
@@ -206,9 +209,8 @@ TEST_F(FlvOutsideReader, AnEmptyAudioTagIsReadAsAGap) {
     ASSERT_EQ(mux.AddAudio(records.data(), records.size()), MuxAdd::Queued);
     EXPECT_FALSE(mux.EndAudio());
     EXPECT_TRUE(mux.EndVideo());
-    std::vector<uint8_t> sample(2097152);
-    while (mux.SampleDue())
-        ASSERT_EQ(file.Append(sample.data(), mux.FillSample(sample.data(), sample.size())), S_OK);
+    for (const auto& sample : flvtest::TakeSamples(mux))
+        ASSERT_EQ(file.Append(sample.data(), sample.size()), S_OK);
     ASSERT_EQ(file.Close(), S_OK);
 
     const auto decoded =
