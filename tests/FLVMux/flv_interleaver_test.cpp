@@ -357,6 +357,14 @@ TEST(FlvInterleaver, MemoryStaysFlatWhenBothInputsKeepPace) {
         uint32_t v = 0, a = 0;
         size_t most = 0, tags = 0;
         std::vector<uint8_t> buf(2097152);
+        auto deliver = [&](bool atEnd) {
+            mux.BeginDelivery(atEnd);
+            while (mux.SampleWaiting() && mux.SampleReady()) {
+                const size_t n = mux.FillSample(buf.data(), buf.size());
+                for (size_t pos = 0; pos < n; ++tags)
+                    pos += 15 + (buf[pos + 1] << 16 | buf[pos + 2] << 8 | buf[pos + 3]);
+            }
+        };
         while (v < frames || a < records) {
             // Audio comes in half-second runs, and either a second early or a second late.
             const double shift = audioAhead ? -1000 : 1000;
@@ -372,16 +380,11 @@ TEST(FlvInterleaver, MemoryStaysFlatWhenBothInputsKeepPace) {
                 a += n;
             }
             most = std::max(most, mux.QueuedPackets());
-            // One sample after each arrival, as the output pin delivers them.
-            for (const auto& sample : TakeSamples(mux, buf.size(), true))
-                for (size_t pos = 0; pos < sample.size(); ++tags)
-                    pos += 15 + (sample[pos + 1] << 16 | sample[pos + 2] << 8 | sample[pos + 3]);
+            deliver(false); // one sample after each arrival, as the output pin delivers them
         }
         mux.EndVideo();
         mux.EndAudio();
-        for (const auto& sample : TakeSamples(mux, buf.size()))
-            for (size_t pos = 0; pos < sample.size(); ++tags)
-                pos += 15 + (sample[pos + 1] << 16 | sample[pos + 2] << 8 | sample[pos + 3]);
+        deliver(true);
         EXPECT_LE(most, 120u) << "queues grew with the length of the export";
         EXPECT_EQ(tags, size_t(frames) + records);
     }
