@@ -16,7 +16,6 @@ MuxAdd FlvInterleaver::AddVideo(const uint8_t* picture, size_t n, bool keyFrame)
                                       picture, n);
         if (!packet) return MuxAdd::Refused;
         m_video.push_back(std::move(*packet));
-        Schedule();
     } catch (const std::bad_alloc&) {
         return MuxAdd::OutOfMemory;
     }
@@ -29,13 +28,12 @@ MuxAdd FlvInterleaver::AddAudio(const uint8_t* records, size_t n) {
     try {
         const uint8_t* payload;
         uint32_t length;
+        // Every record is one MP3 frame's period, an empty one too: it becomes a tag of its own.
         while (reader.Next(&payload, &length)) {
-            if (length == 0) continue;
             auto packet =
                 FlvPacket::Make(kFlvTagAudio, m_audioClock.Take(), kFlvAudioMp3Stereo44k, payload, length);
             if (packet) m_audio.push_back(std::move(*packet));
         }
-        Schedule();
     } catch (const std::bad_alloc&) {
         return MuxAdd::OutOfMemory;
     }
@@ -43,42 +41,47 @@ MuxAdd FlvInterleaver::AddAudio(const uint8_t* records, size_t n) {
 }
 
 bool FlvInterleaver::EndVideo() {
+    // The first end of the video counts; a repeated one changes nothing.
+    if (m_videoEnded) return false;
     m_videoEnded = true;
-    return ReportEnd();
+    return Ended();
 }
 
 bool FlvInterleaver::EndAudio() {
-    if (!m_hasAudio) return false;
+    // Every end of the audio once the video has ended is an end of the whole stream: a second
+    // run of the graph ends its stream, and the writer its export, again.
     m_audioEnded = true;
-    return ReportEnd();
+    return m_videoEnded;
 }
 
-bool FlvInterleaver::ReportEnd() {
-    Schedule();
-    if (!Ended() || m_endReported) return false;
-    m_endReported = true;
-    return true;
+uint64_t FlvInterleaver::HeadLimit() const {
+    return uint64_t(double(m_video.front().ReadPacketTime()) + m_videoClock.Step());
 }
 
-// Moves every video tag whose audio is complete, with that audio, to the due queue; audio that
-// no video tag can take any more follows.
-void FlvInterleaver::Schedule() {
-    const bool audioComplete = !m_hasAudio || m_audioEnded;
-    while (!m_video.empty()) {
-        const uint64_t limit = uint64_t(double(m_video.front().ReadPacketTime()) + m_videoClock.Step());
-        // Audio times only grow, so the newest audio tag tells whether any reaches the limit.
-        if (!audioComplete && (m_audio.empty() || m_audio.back().ReadPacketTime() < limit)) break;
-        Output().Push(std::move(m_video.front()), true);
-        m_video.pop_front();
-        while (!m_audio.empty() && m_audio.front().ReadPacketTime() < limit) {
-            Output().Push(std::move(m_audio.front()), false);
-            m_audio.pop_front();
-        }
-    }
-    if (m_videoEnded && m_video.empty()) {
+bool FlvInterleaver::UnitReady() const {
+    if (m_video.empty()) return m_videoEnded && !m_audio.empty(); // sound that outlasts the video
+    if (!m_hasAudio || m_audioEnded) return true;
+    // Audio times only grow, so the newest audio tag tells whether any reaches the limit.
+    return !m_audio.empty() && m_audio.back().ReadPacketTime() >= HeadLimit();
+}
+
+// The head video tag with the audio of its period, or, once the video is over, the audio that
+// no video tag can take any more.
+void FlvInterleaver::ReleaseUnit() {
+    if (m_video.empty()) {
+        bool first = true;
         while (!m_audio.empty()) {
-            Output().Push(std::move(m_audio.front()), false);
+            Output().Push(std::move(m_audio.front()), first);
             m_audio.pop_front();
+            first = false;
         }
+        return;
+    }
+    const uint64_t limit = HeadLimit();
+    Output().Push(std::move(m_video.front()), true);
+    m_video.pop_front();
+    while (!m_audio.empty() && m_audio.front().ReadPacketTime() < limit) {
+        Output().Push(std::move(m_audio.front()), false);
+        m_audio.pop_front();
     }
 }

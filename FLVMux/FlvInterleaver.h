@@ -2,15 +2,14 @@
 // times, interleaved by time into output samples.
 //
 // Each output sample holds one video tag and the audio tags whose times lie below the video
-// tag's time plus one frame period (its limit). A video tag becomes due once an audio tag at or
-// past its limit has arrived, or once the audio has ended; without sound every video tag is due
-// at once. When both inputs have ended everything still queued is due, in time order, and audio
-// that outlasts the video follows the last video tag. Due samples should be taken out as soon
-// as possible (SampleDue / FillSample): then the queues hold only what waits for the other
-// input, and memory stays flat however long the export runs.
+// tag's time plus one frame period (its limit). A video tag is ready once an audio tag at or
+// past its limit has arrived, or once the audio has ended; without sound every video tag is
+// ready at once. When both inputs have ended everything still queued goes out, in time order,
+// and audio that outlasts the video follows the last video tag.
 //
-// Delivery policy: every tag is released as soon as it is due, so a delivery takes out all that
-// is due. Not thread-safe: the multiplexer calls it under its streaming lock.
+// Delivery policy: one sample (one video tag with its audio) after each arrival, so a backlog
+// shrinks by one video tag per arriving sample; at the end of the whole stream all of it. Not
+// thread-safe: the multiplexer calls it under its streaming lock.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -32,30 +31,30 @@ class FlvInterleaver : public MuxLogic {
     // when no tag was made: the frame rate is not positive, or the picture is too long for a tag.
     MuxAdd AddVideo(const uint8_t* picture, size_t n, bool keyFrame) override;
 
-    // Every record of a run becomes one audio tag (0x2F), one MP3 frame period apart. Records of
-    // length 0 carry no sound and make no tag. Refused when the run is malformed or the filter
-    // has no sound: the whole records before the fault are taken, nothing past it is read.
+    // Every record of a run becomes one audio tag (0x2F), one MP3 frame period apart; a record of
+    // length 0 too (a tag with DataSize 1). Refused when the run is malformed or the filter has
+    // no sound: the whole records before the fault are taken, nothing past it is read.
     MuxAdd AddAudio(const uint8_t* records, size_t n) override;
 
-    // End of stream on an input. true exactly once: from the call that ends the whole stream
-    // (video, and audio when there is sound); everything queued is then due, and once it has
-    // been taken out the end of stream goes on downstream.
+    // End of stream on an input. true when the end of stream goes on downstream now, after
+    // everything queued (all of it is then due) has been taken out: at the first end of the
+    // video when the audio has ended (or there is no sound), and at every end of the audio once
+    // the video has ended. A repeated end of the video changes nothing.
     bool EndVideo() override;
     bool EndAudio() override;
     bool Ended() const { return m_videoEnded && (m_audioEnded || !m_hasAudio); }
 
-    // Tags waiting for the other input plus tags due and not yet taken out.
+    // Tags not yet released plus tags released and not yet taken out.
     size_t QueuedPackets() const { return m_video.size() + m_audio.size() + Output().Chunks(); }
 
   protected:
-    size_t UnitsPerArrival() const override { return kAllUnits; }
-    // Tags go to the output as they become due, on arrival.
-    bool UnitReady() const override { return false; }
-    void ReleaseUnit() override {}
+    size_t UnitsPerArrival() const override { return 1; }
+    bool UnitReady() const override;
+    void ReleaseUnit() override;
 
   private:
-    void Schedule();
-    bool ReportEnd();
+    // The limit of the head video tag: its time plus one frame period, truncated.
+    uint64_t HeadLimit() const;
 
     bool m_hasAudio;
     int m_fps;
@@ -65,5 +64,4 @@ class FlvInterleaver : public MuxLogic {
     std::deque<FlvPacket> m_audio;
     bool m_videoEnded = false;
     bool m_audioEnded = false;
-    bool m_endReported = false;
 };

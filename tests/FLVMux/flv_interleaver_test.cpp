@@ -214,7 +214,9 @@ TEST(FlvInterleaver, MalformedRunsAreReadOnlyUpToTheFault) {
     }
 }
 
-TEST(FlvInterleaver, EmptyRecordsCarryNoSound) {
+// A record of length 0 still stands for one MP3 frame's period: it becomes a tag whose DataSize
+// is 1 (the codec byte alone), and the next record's time moves on past it.
+TEST(FlvInterleaver, AnEmptyRecordIsATagOfItsOwnPeriod) {
     FlvInterleaver mux(true, 30);
     auto run = Records(0, 1);
     const uint8_t empty[4] = {0, 0, 0, 0};
@@ -224,7 +226,16 @@ TEST(FlvInterleaver, EmptyRecordsCarryNoSound) {
     EXPECT_EQ(mux.AddAudio(run.data(), run.size()), MuxAdd::Queued);
     mux.EndVideo();
     mux.EndAudio();
-    EXPECT_EQ(Describe(ParseTags(Join(TakeSamples(mux)))), "a0 a26 ");
+    const auto file = Join(TakeSamples(mux));
+    const auto tags = ParseTags(file);
+    EXPECT_EQ(Describe(tags), "a0 a26 a52 ");
+    ASSERT_EQ(tags.size(), 3u);
+    EXPECT_TRUE(tags[1].payload.empty());
+    // 8, DataSize 00 00 01, time 26, extended 0, stream 0, 0x2F, PreviousTagSize 12.
+    const std::vector<uint8_t> tag{8, 0, 0, 1, 0, 0, 26, 0, 0, 0, 0, 0x2F, 0, 0, 0, 12};
+    const size_t at = 16 + tags[0].payload.size();
+    ASSERT_GE(file.size(), at + tag.size());
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + ptrdiff_t(at), file.begin() + ptrdiff_t(at + tag.size())), tag);
 }
 
 TEST(FlvInterleaver, FrameRateMustBePositive) {
@@ -271,7 +282,7 @@ TEST_P(FlvEndOfStream, DeliversEverythingInTimeOrder) {
     EXPECT_FALSE(c.videoEndsFirst ? mux.EndVideo() : mux.EndAudio());
     take();
     EXPECT_TRUE(c.videoEndsFirst ? mux.EndAudio() : mux.EndVideo());
-    EXPECT_FALSE(mux.EndAudio());
+    EXPECT_TRUE(mux.EndAudio()) << "an end of the audio after the video's passes on again";
     EXPECT_FALSE(mux.EndVideo());
     take();
     EXPECT_EQ(mux.QueuedPackets(), 0u);
@@ -346,6 +357,14 @@ TEST(FlvInterleaver, MemoryStaysFlatWhenBothInputsKeepPace) {
         uint32_t v = 0, a = 0;
         size_t most = 0, tags = 0;
         std::vector<uint8_t> buf(2097152);
+        auto deliver = [&](bool atEnd) {
+            mux.BeginDelivery(atEnd);
+            while (mux.SampleWaiting() && mux.SampleReady()) {
+                const size_t n = mux.FillSample(buf.data(), buf.size());
+                for (size_t pos = 0; pos < n; ++tags)
+                    pos += 15 + (buf[pos + 1] << 16 | buf[pos + 2] << 8 | buf[pos + 3]);
+            }
+        };
         while (v < frames || a < records) {
             // Audio comes in half-second runs, and either a second early or a second late.
             const double shift = audioAhead ? -1000 : 1000;
@@ -361,19 +380,11 @@ TEST(FlvInterleaver, MemoryStaysFlatWhenBothInputsKeepPace) {
                 a += n;
             }
             most = std::max(most, mux.QueuedPackets());
-            while (mux.SampleDue()) {
-                const size_t n = mux.FillSample(buf.data(), buf.size());
-                for (size_t pos = 0; pos < n; ++tags)
-                    pos += 15 + (buf[pos + 1] << 16 | buf[pos + 2] << 8 | buf[pos + 3]);
-            }
+            deliver(false); // one sample after each arrival, as the output pin delivers them
         }
         mux.EndVideo();
         mux.EndAudio();
-        while (mux.SampleDue()) {
-            const size_t n = mux.FillSample(buf.data(), buf.size());
-            for (size_t pos = 0; pos < n; ++tags)
-                pos += 15 + (buf[pos + 1] << 16 | buf[pos + 2] << 8 | buf[pos + 3]);
-        }
+        deliver(true);
         EXPECT_LE(most, 120u) << "queues grew with the length of the export";
         EXPECT_EQ(tags, size_t(frames) + records);
     }

@@ -264,8 +264,9 @@ TEST_P(FlvMuxEnd, EverythingQueuedGoesOutInTimeOrderThenTheEnd) {
     (videoEndsFirst ? rig.audio : rig.video)->EndOfStream();
     EXPECT_EQ(rig.sink->EndOfStreams(), 1);
     rig.video->EndOfStream();
+    EXPECT_EQ(rig.sink->EndOfStreams(), 1) << "a repeated end of the video changes nothing";
     rig.audio->EndOfStream();
-    EXPECT_EQ(rig.sink->EndOfStreams(), 1) << "the end of stream passes once";
+    EXPECT_EQ(rig.sink->EndOfStreams(), 2) << "each end of the audio after the video's passes on";
 
     const auto tags = rig.sink->Tags();
     ASSERT_EQ(tags.size(), 18u) << "nothing queued is lost at the end";
@@ -289,6 +290,75 @@ TEST_P(FlvMuxEnd, EverythingQueuedGoesOutInTimeOrderThenTheEnd) {
 INSTANTIATE_TEST_SUITE_P(Orders, FlvMuxEnd, testing::Bool(), [](const testing::TestParamInfo<bool>& i) {
     return std::string(i.param ? "video_ends_first" : "audio_ends_first");
 });
+
+// One arrival delivers at most one sample: one video tag with the audio of its period.
+struct ArrivalCase {
+    const char* name;
+    bool sound;
+    // Each step: 'v' one picture, 'a' a run of records (count), 'e' an empty audio sample; then
+    // the tags of the one sample that step delivers ("" for none).
+    struct Step {
+        char kind;
+        int records;
+        const char* sample;
+    };
+    std::vector<Step> steps;
+};
+
+std::string DescribeTags(const std::vector<flvtest::Tag>& tags) {
+    std::string s;
+    for (const auto& t : tags)
+        s += (t.type == 9 ? "v" : "a") + std::to_string(t.time) + " ";
+    return s;
+}
+
+class FlvMuxArrivals : public testing::TestWithParam<ArrivalCase> {};
+
+TEST_P(FlvMuxArrivals, EachArrivalDeliversAtMostOneSample) {
+    const ArrivalCase& c = GetParam();
+    MuxRig rig(c.sound, 30);
+    size_t seen = 0;
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+        const auto& step = c.steps[i];
+        HRESULT hr = S_OK;
+        if (step.kind == 'v') hr = rig.Video(Picture(20, uint8_t(i)), i == 0);
+        if (step.kind == 'a') hr = rig.Audio(Records(step.records, 417));
+        if (step.kind == 'e') hr = rig.Audio({});
+        EXPECT_EQ(hr, S_OK) << "step " << i;
+        const auto samples = rig.sink->Samples();
+        const size_t expected = *step.sample ? 1 : 0;
+        ASSERT_EQ(samples.size(), seen + expected) << "step " << i;
+        if (expected) {
+            EXPECT_EQ(DescribeTags(flvtest::ParseTags(samples.back().bytes)), step.sample) << "step " << i;
+        }
+        seen = samples.size();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pacing, FlvMuxArrivals,
+    testing::Values(
+        // Limits at 30 fps: 33, 66, 99, 133, 166, 199, 233. The run of eight records (0 .. 182)
+        // makes four pictures ready and one more record (208) two more; each arrival delivers
+        // the next one, until video 200 waits for sound at or past 233.
+        ArrivalCase{"pictures_wait_then_one_per_arrival",
+                    true,
+                    {{'v', 0, ""},
+                     {'v', 0, ""},
+                     {'v', 0, ""},
+                     {'v', 0, ""},
+                     {'a', 8, "v0 a0 a26 "},
+                     {'v', 0, "v33 a52 "},
+                     {'e', 0, ""},
+                     {'a', 1, "v66 a78 "},
+                     {'v', 0, "v100 a104 a130 "},
+                     {'v', 0, "v133 a156 "},
+                     {'v', 0, "v166 a182 "},
+                     {'v', 0, ""}}},
+        ArrivalCase{"a_run_of_records_is_one_sample", true, {{'v', 0, ""}, {'a', 3, "v0 a0 a26 "}}},
+        ArrivalCase{"sound_first", true, {{'a', 7, ""}, {'v', 0, "v0 a0 a26 "}, {'v', 0, "v33 a52 "}}},
+        ArrivalCase{"without_sound_each_picture", false, {{'v', 0, "v0 "}, {'v', 0, "v33 "}, {'v', 0, "v66 "}}}),
+    [](const testing::TestParamInfo<ArrivalCase>& i) { return std::string(i.param.name); });
 
 TEST(FlvMux, SoundThatOutlastsTheVideoFollowsTheLastFrame) {
     MuxRig rig(true, 30);
@@ -356,8 +426,10 @@ TEST(FlvMux, WhileTheOutputIsUnconnectedTagsWait) {
     ASSERT_EQ(g.Join(mux, 0, sinkFilter, 0), S_OK);
     ASSERT_EQ(g.control->Run(), S_OK);
     EXPECT_EQ(video->Receive(pool.Sample(Picture(20, 2), false)), S_OK);
+    ASSERT_EQ(sink->Tags().size(), 1u) << "an arrival delivers one sample: the backlog shrinks by one";
+    EXPECT_EQ(CComQIPtr<IPin>(video)->EndOfStream(), S_OK);
     const auto tags = sink->Tags();
-    ASSERT_EQ(tags.size(), 2u);
+    ASSERT_EQ(tags.size(), 2u) << "the end of the stream delivers the rest";
     EXPECT_EQ(tags[0].time, 0u);
     EXPECT_EQ(tags[0].payload.size(), 10u);
     EXPECT_EQ(tags[1].time, 40u);

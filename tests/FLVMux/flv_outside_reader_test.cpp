@@ -9,6 +9,7 @@
 
 #include "AudioEncoder/Mp3RecordEncoder.h"
 #include "FLVMux/FlvInterleaver.h"
+#include "FLVMux/flv_test_tags.h"
 #include "Filters/FlvFile.h"
 #include "support/ffprobe.h"
 #include "support/run_program.h"
@@ -66,8 +67,10 @@ Written WriteExport(const std::string& path, bool sound, double seconds) {
     FlvInterleaver mux(sound, kFps);
     Mp3RecordEncoder enc(0, 5);
     std::vector<uint8_t> audioSample(124000), muxSample(2097152);
-    auto deliver = [&] {
-        while (mux.SampleDue()) {
+    // As the output pin delivers: one sample after an arrival, everything at the end.
+    auto deliver = [&](bool atEnd = false) {
+        mux.BeginDelivery(atEnd);
+        while (mux.SampleWaiting() && mux.SampleReady()) {
             const size_t n = mux.FillSample(muxSample.data(), muxSample.size());
             EXPECT_EQ(file.Append(muxSample.data(), n), S_OK);
         }
@@ -104,7 +107,7 @@ Written WriteExport(const std::string& path, bool sound, double seconds) {
         EXPECT_FALSE(mux.EndAudio());
     }
     EXPECT_TRUE(mux.EndVideo());
-    deliver();
+    deliver(true);
     return w;
 }
 
@@ -179,6 +182,44 @@ TEST_F(FlvOutsideReader, WithoutSoundOnlyAVideoStream) {
     const auto decoded = RunProgram({"ffmpeg", "-v", "error", "-i", m_path, "-f", "null", "-"});
     EXPECT_EQ(decoded.exitStatus, 0);
     EXPECT_EQ(decoded.err, "");
+}
+
+// An empty record keeps its MP3 frame's period as an audio tag with no sound in it; ffmpeg reads
+// such a file without a complaint, and the sound after the gap keeps its place in time.
+TEST_F(FlvOutsideReader, AnEmptyAudioTagIsReadAsAGap) {
+    FlvFile file;
+    ASSERT_EQ(file.Create(CStringW::FromUtf8(m_path), true), S_OK);
+    FlvInterleaver mux(true, kFps);
+    Mp3RecordEncoder enc(0, 5);
+    const auto pcm = StereoTonePcm(44100, kToneHz, kAmplitude, 0);
+    ASSERT_TRUE(enc.AddPcm(pcm.data(), pcm.size()));
+    enc.Finish();
+    std::vector<uint8_t> records(1 << 20);
+    records.resize(enc.ReadRecords(records.data(), records.size()));
+    ASSERT_FALSE(records.empty());
+    // The run with an empty record after its first one.
+    const uint32_t first = uint32_t(records[0]) | uint32_t(records[1]) << 8 | uint32_t(records[2]) << 16 |
+                     uint32_t(records[3]) << 24;
+    const std::vector<uint8_t> empty(4, 0);
+    records.insert(records.begin() + ptrdiff_t(4 + first), empty.begin(), empty.end());
+    for (uint32_t k = 0; k < 30; ++k) {
+        const auto picture = GreyPicture(int(k), k == 0);
+        ASSERT_EQ(mux.AddVideo(picture.data(), picture.size(), k == 0), MuxAdd::Queued);
+    }
+    ASSERT_EQ(mux.AddAudio(records.data(), records.size()), MuxAdd::Queued);
+    EXPECT_FALSE(mux.EndAudio());
+    EXPECT_TRUE(mux.EndVideo());
+    for (const auto& sample : flvtest::TakeSamples(mux))
+        ASSERT_EQ(file.Append(sample.data(), sample.size()), S_OK);
+    ASSERT_EQ(file.Close(), S_OK);
+
+    const auto decoded =
+        RunProgram({"ffmpeg", "-v", "error", "-i", m_path, "-map", "0:a", "-f", "s16le", "-ac", "2", "-"});
+    EXPECT_EQ(decoded.exitStatus, 0);
+    EXPECT_EQ(decoded.err, "");
+    auto packets = Probe({"-select_streams", "a", "-count_packets", "-show_entries", "stream=nb_read_packets",
+                          m_path});
+    EXPECT_GE(std::stoi(packets["nb_read_packets"]), 39);
 }
 
 } // namespace

@@ -46,11 +46,14 @@ inline std::vector<Tag> ParseTags(const std::vector<uint8_t>& b) {
     return tags;
 }
 
-// Takes every due sample out, checking that none overruns capacity.
-inline std::vector<std::vector<uint8_t>> TakeSamples(FlvInterleaver& mux, size_t capacity = 2097152) {
+// Takes samples out as the output pin does, checking that none overruns capacity: every sample
+// that is ready (as at the end of the stream), or, for a delivery after an arrival, at most one.
+inline std::vector<std::vector<uint8_t>> TakeSamples(FlvInterleaver& mux, size_t capacity = 2097152,
+                                                     bool afterArrival = false) {
     std::vector<std::vector<uint8_t>> samples;
     std::vector<uint8_t> buf(capacity + 32);
-    while (mux.SampleDue()) {
+    mux.BeginDelivery(!afterArrival);
+    while (mux.SampleWaiting() && mux.SampleReady()) {
         std::fill(buf.begin(), buf.end(), 0xA5);
         const size_t n = mux.FillSample(buf.data(), capacity);
         EXPECT_GT(n, 0u);
