@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <exception>
-#include <thread>
 #include <cstring>
 #include <cwchar>
+#include <exception>
 #include <new>
+#include <thread>
 
 #include "Filters/GifDither.h"
 #include "Filters/GifFixedPalette.h"

@@ -7,8 +7,8 @@
 #define ORV_LOG_SOURCE ".\\Filters\\SwfWriter.cpp"
 
 HRESULT CreateSwfWriter(CStringW strFile, bool bCompress, int nWidth, int nHeight, int nFps,
-                        COLORREF clrBackground, int nFrames, void** ppFilter, bool bAudio,
-                        int nSampleRate, bool bStereo, int /*nSampleRate2*/) {
+                        COLORREF clrBackground, int nFrames, void** ppFilter, bool bAudio, int nSampleRate,
+                        bool bStereo, int /*nSampleRate2*/) {
     if (!ppFilter) return E_POINTER;
     *ppFilter = nullptr;
     SwfMovieFormat format;

@@ -53,8 +53,8 @@ class COrvantExport : public COrvant {
 
 // One step of a chain: a failure (a negative HRESULT) throws with the step's text; any success
 // code lets the chain go on.
-#define ORV_STEP(call, text)                                                                           \
-    do {                                                                                               \
-        HRESULT hrStep_ = (call);                                                                      \
-        if (FAILED(hrStep_)) throw Dsh::Exception::Generic(hrStep_, ORV_LOG_SOURCE, __LINE__, text);   \
+#define ORV_STEP(call, text)                                                                                 \
+    do {                                                                                                     \
+        HRESULT hrStep_ = (call);                                                                            \
+        if (FAILED(hrStep_)) throw Dsh::Exception::Generic(hrStep_, ORV_LOG_SOURCE, __LINE__, text);         \
     } while (0)

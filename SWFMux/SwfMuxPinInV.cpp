@@ -1,8 +1,8 @@
 #include "SWFMux/SwfMuxPinInV.h"
 
 #include "Orvantis/LogHolder.h"
-#include "VideoEncoder/FlvH263MediaType.h"
 #include "SWFMux/SwfMux.h"
+#include "VideoEncoder/FlvH263MediaType.h"
 
 #define ORV_LOG_SOURCE ".\\SWFMux\\SwfMuxPinInV.cpp"
 

@@ -64,7 +64,8 @@ void registerBenchmarks() {
 int writeFrames(const std::string& argument) {
     char path[4096];
     int w, h, n;
-    if (std::sscanf(argument.c_str(), "%4095[^,],%d,%d,%d", path, &w, &h, &n) != 4 || w < 1 || h < 1 || n < 1) {
+    if (std::sscanf(argument.c_str(), "%4095[^,],%d,%d,%d", path, &w, &h, &n) != 4 || w < 1 || h < 1 ||
+        n < 1) {
         std::fprintf(stderr, "--frames=PATH,W,H,N expected\n");
         return 2;
     }

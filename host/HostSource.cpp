@@ -149,8 +149,12 @@ HostSource::HostSource(std::unique_ptr<VideoInput> video, std::unique_ptr<AudioI
 
 HostSource::~HostSource() = default; // CSource deletes its pins
 
-IPin* HostSource::VideoPin() { return m_pVideo; }
-IPin* HostSource::AudioPin() { return m_pAudio; }
+IPin* HostSource::VideoPin() {
+    return m_pVideo;
+}
+IPin* HostSource::AudioPin() {
+    return m_pAudio;
+}
 
 std::string HostSource::Error() const {
     std::lock_guard<std::mutex> g(m_errorLock);

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "HostSource.h"
-#include "dvd_conversion.h"
 #include "dshow/dshow.h"
+#include "dvd_conversion.h"
 #include "file_names.h"
+#include "host_temp_folder.h"
 #include "options.h"
 #include "orvantis/orvantis.h"
 #include "output_file.h"
-#include "host_temp_folder.h"
 #include "run_graph.h"
 #include "signals.h"
 #include "velisk/velisk.h"
@@ -187,7 +187,8 @@ int main(int argc, char** argv) {
     // when the export has succeeded. A DVD job writes no output of its own (only its disc).
     OutputFile output(o.output);
     if (!o.output.empty()) {
-        if (std::string why = UnusableOutputName(o, o.output, tempFolder.Path()); !why.empty()) return Fail(why);
+        if (std::string why = UnusableOutputName(o, o.output, tempFolder.Path()); !why.empty())
+            return Fail(why);
         if (!output.Create(&error)) return Fail(error);
         // What the library is given is the temporary file, in the folder a link leads to.
         if (std::string why = UnusableOutputName(o, output.WritePath(), tempFolder.Path()); !why.empty())

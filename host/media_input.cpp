@@ -90,7 +90,9 @@ std::unique_ptr<VideoInput> OpenY4mVideo(const std::string& path, std::string* e
     return v;
 }
 
-std::unique_ptr<AudioInput> MakeToneAudio(uint64_t frames) { return std::make_unique<ToneAudio>(frames); }
+std::unique_ptr<AudioInput> MakeToneAudio(uint64_t frames) {
+    return std::make_unique<ToneAudio>(frames);
+}
 
 std::unique_ptr<AudioInput> OpenWavAudio(const std::string& path, std::string* error) {
     auto a = std::make_unique<WavAudio>();

@@ -175,7 +175,8 @@ std::optional<HostOptions> ParseOptions(int argc, char** argv, std::string* erro
     }
     if (o.help) return o;
     if (o.output.empty() && o.type != "dvd") return fail("no output file: give -o FILE");
-    if (std::string why = ConversionOptionsError(o.type, o.output, o.conversion); !why.empty()) return fail(why);
+    if (std::string why = ConversionOptionsError(o.type, o.output, o.conversion); !why.empty())
+        return fail(why);
     if (o.noAudio && !o.audioFile.empty()) return fail("--no-audio and --audio exclude each other");
     return o;
 }

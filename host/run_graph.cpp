@@ -50,8 +50,8 @@ RunOutcome RunToEnd(IGraphBuilder* graph, HostSource* source, const RunSettings&
             }
             if (ev == EC_ERRORABORT) {
                 const std::string why = source->Error();
-                outcome.error = "the graph reported an error: " + HrText(HRESULT(p1)) +
-                                (why.empty() ? "" : ": " + why);
+                outcome.error =
+                    "the graph reported an error: " + HrText(HRESULT(p1)) + (why.empty() ? "" : ": " + why);
                 break;
             }
         }

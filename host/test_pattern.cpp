@@ -27,11 +27,13 @@ void DrawTestFrame(uint8_t* rgb32, int width, int height, long n) {
     // The frame number in black on white, top left.
     long value = n;
     int digits = 1;
-    for (long v = value; v >= 10; v /= 10) ++digits;
+    for (long v = value; v >= 10; v /= 10)
+        ++digits;
     int scale = height >= 120 ? 3 : 1;
     for (int d = 0; d < digits; ++d) {
         long p = 1;
-        for (int k = 0; k < digits - 1 - d; ++k) p *= 10;
+        for (int k = 0; k < digits - 1 - d; ++k)
+            p *= 10;
         uint16_t glyph = kDigits[(value / p) % 10];
         for (int gy = 0; gy < 5; ++gy)
             for (int gx = 0; gx < 3; ++gx) {

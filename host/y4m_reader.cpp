@@ -96,14 +96,17 @@ bool Y4mReader::Open(const std::string& path, std::string* error) {
                 m_rateDen = 0;
             break;
         }
-        case 'C': colour = tok.substr(1); break;
+        case 'C':
+            colour = tok.substr(1);
+            break;
         case 'I':
             if (tok != "Ip" && tok != "I?") {
                 *error = "'" + path + "' is interlaced (" + tok + "); only progressive video is read";
                 return false;
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
     if (!sizeOk || m_width <= 0 || m_height <= 0 || m_width > kMaxSize || m_height > kMaxSize) {

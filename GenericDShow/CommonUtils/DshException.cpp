@@ -9,7 +9,8 @@ namespace Exception {
 Generic::Generic(HRESULT hr, const char* file, int line, const char* text) : m_nLine(line), m_hr(hr) {
     if (file) m_strFile = file;
     if (text)
-        for (const char* p = text; *p; ++p) m_strMessage.push_back(wchar_t(static_cast<unsigned char>(*p)));
+        for (const char* p = text; *p; ++p)
+            m_strMessage.push_back(wchar_t(static_cast<unsigned char>(*p)));
 }
 
 } // namespace Exception

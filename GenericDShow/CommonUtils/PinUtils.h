@@ -29,7 +29,7 @@ DSHOWUTIL_API IPin* GetNthOutputPin(IBaseFilter* pFilter, int n);
 // with the graph's intelligent connect. E_FAIL when the outputs cannot be listed, E_INVALIDARG for
 // an index out of range (the graph is not touched), else the graph's answer.
 DSHOWUTIL_API HRESULT ConnectManuallyToPin(IGraphBuilder* pGraph, IBaseFilter* pSrc, UINT nOutput, IPin* pIn,
-                                     bool bDirect);
+                                           bool bDirect);
 
 // Renders the filter's output pins in enumeration order until one renders: S_OK then (the pins
 // after it stay unrendered), E_UNEXPECTED when none does or the pins cannot be enumerated.

@@ -38,34 +38,34 @@ enum OrvantisExportType {
 // 32-bit build the byte offsets of the original layout hold exactly (asserted below); on a 64-bit
 // build each string object is pointer wide (8 bytes) and the fields after it move with it.
 struct ExportSettings {
-    DWORD m_dwHost0;             // 0: host's
-    LONG m_nOutX;                // 4: frame width, pixels
-    DWORD m_dwHost8;             // 8: host's
-    LONG m_nOutY;                // 12: frame height, pixels
-    DWORD m_dwHost16;            // 16: host's
-    LONG m_nOutFps;              // 20: frames per second
-    DWORD m_dwHost24;            // 24: host's
-    CStringW m_strOutFileName;   // 28: full path of the output file; must not be empty
-    DWORD m_dwHost32;            // 32: host's
-    DWORD m_dwOutDuration;       // 36: duration of the export, milliseconds
-    LONG m_nExportType;          // 40: OrvantisExportType
-    CStringW m_strVideoCodec;    // 44: friendly name of the video compressor (AVI)
-    CStringW m_strAudioCodec;    // 48: friendly name of the audio compressor (AVI)
-    DWORD m_dwHost52;            // 52: host's
-    DWORD m_dwHost56;            // 56: host's
-    DWORD m_dwHost60;            // 60: host's
-    DWORD m_dwHost64;            // 64: host's
-    LONG m_nKeyframe;            // 68: key-frame interval of the Flash video encoder
-    LONG m_nVQ;                  // 72: video quality of the Flash video encoder
-    LONG m_nAQ;                  // 76: MP3 encoder quality
-    LONG m_nACompression;        // 80: MP3 compression setting
-    COLORREF m_clrBackground;    // 84: SWF background, 0x00BBGGRR
-    bool m_bCompress;            // 88: write a compressed SWF
-    BYTE m_abHost89[3];          // 89: not read
-    CStringW m_strWMVProfile;    // 92: WMV profile file name inside the profile folder
-    LONG m_nTVSystem;            // 96: 0 PAL, 1 NTSC (MPEG and DVD conversion)
-    LONG m_nVideoBitrate;        // 100: video bit rate for the conversion
-    LONG m_nAudioBitrate;        // 104: audio bit rate for the conversion
+    DWORD m_dwHost0;           // 0: host's
+    LONG m_nOutX;              // 4: frame width, pixels
+    DWORD m_dwHost8;           // 8: host's
+    LONG m_nOutY;              // 12: frame height, pixels
+    DWORD m_dwHost16;          // 16: host's
+    LONG m_nOutFps;            // 20: frames per second
+    DWORD m_dwHost24;          // 24: host's
+    CStringW m_strOutFileName; // 28: full path of the output file; must not be empty
+    DWORD m_dwHost32;          // 32: host's
+    DWORD m_dwOutDuration;     // 36: duration of the export, milliseconds
+    LONG m_nExportType;        // 40: OrvantisExportType
+    CStringW m_strVideoCodec;  // 44: friendly name of the video compressor (AVI)
+    CStringW m_strAudioCodec;  // 48: friendly name of the audio compressor (AVI)
+    DWORD m_dwHost52;          // 52: host's
+    DWORD m_dwHost56;          // 56: host's
+    DWORD m_dwHost60;          // 60: host's
+    DWORD m_dwHost64;          // 64: host's
+    LONG m_nKeyframe;          // 68: key-frame interval of the Flash video encoder
+    LONG m_nVQ;                // 72: video quality of the Flash video encoder
+    LONG m_nAQ;                // 76: MP3 encoder quality
+    LONG m_nACompression;      // 80: MP3 compression setting
+    COLORREF m_clrBackground;  // 84: SWF background, 0x00BBGGRR
+    bool m_bCompress;          // 88: write a compressed SWF
+    BYTE m_abHost89[3];        // 89: not read
+    CStringW m_strWMVProfile;  // 92: WMV profile file name inside the profile folder
+    LONG m_nTVSystem;          // 96: 0 PAL, 1 NTSC (MPEG and DVD conversion)
+    LONG m_nVideoBitrate;      // 100: video bit rate for the conversion
+    LONG m_nAudioBitrate;      // 104: audio bit rate for the conversion
 };
 
 #if defined(__SIZEOF_POINTER__) && __SIZEOF_POINTER__ == 4

@@ -8,8 +8,10 @@
 DEFINE_GUID(IID_IUnknown, 0x00000000, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
 
 // Each interface names its identifier with ORVANTIS_IID, so that __uuidof(I) finds it.
-#define ORVANTIS_IID(iid)                                                                               \
-    static const IID& uuid() { return iid; }
+#define ORVANTIS_IID(iid)                                                                                    \
+    static const IID& uuid() {                                                                               \
+        return iid;                                                                                          \
+    }
 #define __uuidof(I) (I::uuid())
 
 // The identifier and out-pointer pair of QueryInterface and CoCreateInstance, from one typed

@@ -8,7 +8,8 @@ struct Entry {
     HRESULT hr;
     const wchar_t* name;
 };
-#define ENTRY(code) {code, L"" #code}
+#define ENTRY(code)                                                                                          \
+    { code, L"" #code }
 #define WIN32_ENTRY(code)                                                                                    \
     { HRESULT_FROM_WIN32(code), L"" #code }
 const Entry kNames[] = {

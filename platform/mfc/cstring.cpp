@@ -17,14 +17,19 @@ CStringW::CStringW(const std::wstring& s) {
 CStringW::CStringW(const char* s) {
     if (!s) return;
     std::wstring w;
-    for (; *s; ++s) w.push_back(wchar_t(static_cast<unsigned char>(*s)));
+    for (; *s; ++s)
+        w.push_back(wchar_t(static_cast<unsigned char>(*s)));
     if (!w.empty()) assign(std::move(w));
 }
 CStringW::CStringW(const CStringW& o) : m_p(o.m_p) {
     if (m_p) m_p->refs.fetch_add(1, std::memory_order_relaxed);
 }
-CStringW::CStringW(CStringW&& o) noexcept : m_p(o.m_p) { o.m_p = nullptr; }
-CStringW::~CStringW() { Empty(); }
+CStringW::CStringW(CStringW&& o) noexcept : m_p(o.m_p) {
+    o.m_p = nullptr;
+}
+CStringW::~CStringW() {
+    Empty();
+}
 
 CStringW& CStringW::operator=(const CStringW& o) {
     if (o.m_p) o.m_p->refs.fetch_add(1, std::memory_order_relaxed);
@@ -70,11 +75,19 @@ void CStringW::own() {
     }
 }
 
-int CStringW::GetLength() const { return m_p ? int(m_p->text.size()) : 0; }
-const wchar_t* CStringW::c_str() const { return m_p ? m_p->text.c_str() : L""; }
-std::wstring CStringW::str() const { return m_p ? m_p->text : std::wstring(); }
+int CStringW::GetLength() const {
+    return m_p ? int(m_p->text.size()) : 0;
+}
+const wchar_t* CStringW::c_str() const {
+    return m_p ? m_p->text.c_str() : L"";
+}
+std::wstring CStringW::str() const {
+    return m_p ? m_p->text : std::wstring();
+}
 
-CStringW& CStringW::operator+=(const CStringW& o) { return *this += o.c_str(); }
+CStringW& CStringW::operator+=(const CStringW& o) {
+    return *this += o.c_str();
+}
 CStringW& CStringW::operator+=(const wchar_t* s) {
     if (s && *s) {
         std::wstring add(s); // s may point into our own text
@@ -109,7 +122,9 @@ CStringW operator+(const CStringW& a, wchar_t b) {
     return r;
 }
 
-int CStringW::Compare(const wchar_t* s) const { return std::wcscmp(c_str(), s ? s : L""); }
+int CStringW::Compare(const wchar_t* s) const {
+    return std::wcscmp(c_str(), s ? s : L"");
+}
 int CStringW::CompareNoCase(const wchar_t* s) const {
     const wchar_t* a = c_str();
     const wchar_t* b = s ? s : L"";
@@ -135,8 +150,12 @@ int CStringW::ReverseFind(wchar_t c) const {
     size_t i = m_p->text.rfind(c);
     return i == std::wstring::npos ? -1 : int(i);
 }
-CStringW CStringW::Left(int n) const { return Mid(0, n); }
-CStringW CStringW::Mid(int first) const { return Mid(first, GetLength()); }
+CStringW CStringW::Left(int n) const {
+    return Mid(0, n);
+}
+CStringW CStringW::Mid(int first) const {
+    return Mid(first, GetLength());
+}
 CStringW CStringW::Mid(int first, int n) const {
     int len = GetLength();
     first = std::clamp(first, 0, len);
@@ -160,22 +179,26 @@ int CStringW::Replace(const wchar_t* from, const wchar_t* to) {
 CStringW& CStringW::MakeLower() {
     if (m_p) {
         own();
-        for (wchar_t& c : m_p->text) c = wchar_t(std::towlower(wint_t(c)));
+        for (wchar_t& c : m_p->text)
+            c = wchar_t(std::towlower(wint_t(c)));
     }
     return *this;
 }
 CStringW& CStringW::MakeUpper() {
     if (m_p) {
         own();
-        for (wchar_t& c : m_p->text) c = wchar_t(std::towupper(wint_t(c)));
+        for (wchar_t& c : m_p->text)
+            c = wchar_t(std::towupper(wint_t(c)));
     }
     return *this;
 }
 CStringW& CStringW::Trim() {
     std::wstring s = str();
     size_t b = 0, e = s.size();
-    while (b < e && std::iswspace(wint_t(s[b]))) ++b;
-    while (e > b && std::iswspace(wint_t(s[e - 1]))) --e;
+    while (b < e && std::iswspace(wint_t(s[b])))
+        ++b;
+    while (e > b && std::iswspace(wint_t(s[e - 1])))
+        --e;
     assign(s.substr(b, e - b));
     return *this;
 }

@@ -8,12 +8,24 @@ namespace {
 std::atomic<CWinApp*> g_app{nullptr};
 }
 
-AfxModuleState::AfxModuleState() { Platform_NotifyLifecycle("AfxModuleState+"); }
-AfxModuleState::~AfxModuleState() { Platform_NotifyLifecycle("AfxModuleState-"); }
-CAtlBaseModule::CAtlBaseModule() { Platform_NotifyLifecycle("CAtlBaseModule+"); }
-CAtlBaseModule::~CAtlBaseModule() { Platform_NotifyLifecycle("CAtlBaseModule-"); }
-CAtlWinModule::CAtlWinModule() { Platform_NotifyLifecycle("CAtlWinModule+"); }
-CAtlWinModule::~CAtlWinModule() { Platform_NotifyLifecycle("CAtlWinModule-"); }
+AfxModuleState::AfxModuleState() {
+    Platform_NotifyLifecycle("AfxModuleState+");
+}
+AfxModuleState::~AfxModuleState() {
+    Platform_NotifyLifecycle("AfxModuleState-");
+}
+CAtlBaseModule::CAtlBaseModule() {
+    Platform_NotifyLifecycle("CAtlBaseModule+");
+}
+CAtlBaseModule::~CAtlBaseModule() {
+    Platform_NotifyLifecycle("CAtlBaseModule-");
+}
+CAtlWinModule::CAtlWinModule() {
+    Platform_NotifyLifecycle("CAtlWinModule+");
+}
+CAtlWinModule::~CAtlWinModule() {
+    Platform_NotifyLifecycle("CAtlWinModule-");
+}
 
 CWinApp::CWinApp(const wchar_t* appName) : m_pszAppName(appName) {
     g_app.store(this);
@@ -33,7 +45,9 @@ int CWinApp::ExitInstance() {
     return 0;
 }
 
-CWinApp* AfxGetApp() { return g_app.load(); }
+CWinApp* AfxGetApp() {
+    return g_app.load();
+}
 
 AfxDllFramework::AfxDllFramework() {
     if (CWinApp* app = AfxGetApp()) app->InitInstance();

@@ -193,7 +193,6 @@ BOOL CloseFileHandle(HANDLE hObject) {
     return TRUE;
 }
 
-
 BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists) {
     if (!lpExistingFileName || !lpNewFileName || !*lpExistingFileName || !*lpNewFileName) {
         SetLastError(ERROR_PATH_NOT_FOUND);

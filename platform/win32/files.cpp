@@ -54,7 +54,9 @@ bool nextMatch(Search* s, WIN32_FIND_DATAW* data) {
     return false;
 }
 
-std::string utf8(LPCWSTR s) { return CStringW(s).ToUtf8(); }
+std::string utf8(LPCWSTR s) {
+    return CStringW(s).ToUtf8();
+}
 
 DWORD copyOut(const std::wstring& w, LPWSTR buffer, DWORD size) {
     if (!buffer || size <= w.size()) return DWORD(w.size() + 1);
@@ -72,7 +74,8 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data) {
         return INVALID_HANDLE_VALUE;
     }
     std::string path = utf8(pattern);
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
     size_t slash = path.rfind('/');
     auto* s = new Search;
     s->folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
@@ -137,8 +140,12 @@ BOOL DeleteFileW(LPCWSTR path) {
     return TRUE;
 }
 
-DWORD GetLastError() { return t_lastError; }
-void SetLastError(DWORD code) { t_lastError = code; }
+DWORD GetLastError() {
+    return t_lastError;
+}
+void SetLastError(DWORD code) {
+    t_lastError = code;
+}
 
 HRESULT HresultFromErrno(int err) {
     switch (err) {

@@ -9,7 +9,9 @@ namespace {
 std::atomic<MessageBoxHook> g_hook{nullptr};
 }
 
-void SetMessageBoxHook(MessageBoxHook hook) { g_hook.store(hook); }
+void SetMessageBoxHook(MessageBoxHook hook) {
+    g_hook.store(hook);
+}
 
 int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
     std::fprintf(stderr, "[%s] %s\n", CStringW(caption ? caption : L"Error").ToUtf8().c_str(),

@@ -16,7 +16,8 @@ RPC_STATUS UuidCreate(UUID* uuid) {
     uuid->Data1 = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
     uuid->Data2 = uint16_t(b[4] << 8 | b[5]);
     uuid->Data3 = uint16_t(b[6] << 8 | b[7]);
-    for (int i = 0; i < 8; ++i) uuid->Data4[i] = b[8 + i];
+    for (int i = 0; i < 8; ++i)
+        uuid->Data4[i] = b[8 + i];
     return RPC_S_OK;
 }
 

@@ -73,7 +73,7 @@ typedef double DOUBLE;
 #define GetGValue(rgb) ((BYTE)(((WORD)(rgb)) >> 8))
 #define GetBValue(rgb) ((BYTE)((rgb) >> 16))
 
-#define MAKEFOURCC(a, b, c, d)                                                                           \
+#define MAKEFOURCC(a, b, c, d)                                                                               \
     ((DWORD)(BYTE)(a) | ((DWORD)(BYTE)(b) << 8) | ((DWORD)(BYTE)(c) << 16) | ((DWORD)(BYTE)(d) << 24))
 
 #define STDMETHODCALLTYPE

@@ -235,7 +235,8 @@ TEST(FlvInterleaver, AnEmptyRecordIsATagOfItsOwnPeriod) {
     const std::vector<uint8_t> tag{8, 0, 0, 1, 0, 0, 26, 0, 0, 0, 0, 0x2F, 0, 0, 0, 12};
     const size_t at = 16 + tags[0].payload.size();
     ASSERT_GE(file.size(), at + tag.size());
-    EXPECT_EQ(std::vector<uint8_t>(file.begin() + ptrdiff_t(at), file.begin() + ptrdiff_t(at + tag.size())), tag);
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + ptrdiff_t(at), file.begin() + ptrdiff_t(at + tag.size())),
+              tag);
 }
 
 TEST(FlvInterleaver, FrameRateMustBePositive) {

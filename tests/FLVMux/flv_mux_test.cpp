@@ -357,7 +357,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {'v', 0, ""}}},
         ArrivalCase{"a_run_of_records_is_one_sample", true, {{'v', 0, ""}, {'a', 3, "v0 a0 a26 "}}},
         ArrivalCase{"sound_first", true, {{'a', 7, ""}, {'v', 0, "v0 a0 a26 "}, {'v', 0, "v33 a52 "}}},
-        ArrivalCase{"without_sound_each_picture", false, {{'v', 0, "v0 "}, {'v', 0, "v33 "}, {'v', 0, "v66 "}}}),
+        ArrivalCase{
+            "without_sound_each_picture", false, {{'v', 0, "v0 "}, {'v', 0, "v33 "}, {'v', 0, "v66 "}}}),
     [](const testing::TestParamInfo<ArrivalCase>& i) { return std::string(i.param.name); });
 
 TEST(FlvMux, SoundThatOutlastsTheVideoFollowsTheLastFrame) {

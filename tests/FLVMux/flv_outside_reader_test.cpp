@@ -199,7 +199,7 @@ TEST_F(FlvOutsideReader, AnEmptyAudioTagIsReadAsAGap) {
     ASSERT_FALSE(records.empty());
     // The run with an empty record after its first one.
     const uint32_t first = uint32_t(records[0]) | uint32_t(records[1]) << 8 | uint32_t(records[2]) << 16 |
-                     uint32_t(records[3]) << 24;
+                           uint32_t(records[3]) << 24;
     const std::vector<uint8_t> empty(4, 0);
     records.insert(records.begin() + ptrdiff_t(4 + first), empty.begin(), empty.end());
     for (uint32_t k = 0; k < 30; ++k) {
@@ -217,8 +217,8 @@ TEST_F(FlvOutsideReader, AnEmptyAudioTagIsReadAsAGap) {
         RunProgram({"ffmpeg", "-v", "error", "-i", m_path, "-map", "0:a", "-f", "s16le", "-ac", "2", "-"});
     EXPECT_EQ(decoded.exitStatus, 0);
     EXPECT_EQ(decoded.err, "");
-    auto packets = Probe({"-select_streams", "a", "-count_packets", "-show_entries", "stream=nb_read_packets",
-                          m_path});
+    auto packets =
+        Probe({"-select_streams", "a", "-count_packets", "-show_entries", "stream=nb_read_packets", m_path});
     EXPECT_GE(std::stoi(packets["nb_read_packets"]), 39);
 }
 

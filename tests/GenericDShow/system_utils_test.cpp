@@ -64,7 +64,8 @@ TEST(GetAppFolder, CutsAtLastSeparatorOfEitherKind) {
         {L"host", L"host/"},
         {L"", L"/"},
     };
-    for (const Case& c : cases) EXPECT_STREQ(Dsh::AppFolderOf(c.path), c.folder) << c.path;
+    for (const Case& c : cases)
+        EXPECT_STREQ(Dsh::AppFolderOf(c.path), c.folder) << c.path;
 }
 
 TEST(GetAppFolder, IsTheTestProgramsFolder) {

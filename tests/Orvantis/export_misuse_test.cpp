@@ -201,7 +201,8 @@ namespace {
 
 // Export types far outside 1 to 7 make no object, as 0 and 8 do.
 TEST(ExportMisuseFactory, TypesAtTheEndsOfTheIntegerRangeMakeNoObject) {
-    for (LONG type : {LONG(INT_MIN), LONG(INT_MIN + 1), LONG(-7), LONG(9), LONG(INT_MAX - 1), LONG(INT_MAX)}) {
+    for (LONG type :
+         {LONG(INT_MIN), LONG(INT_MIN + 1), LONG(-7), LONG(9), LONG(INT_MAX - 1), LONG(INT_MAX)}) {
         ScopedCaptureLog capture;
         ExportSettings s = GoodSettings(type, "/tmp/out.flv");
         EXPECT_EQ(QV_CreateExportObject(&s), nullptr) << type;

@@ -49,12 +49,12 @@ TEST_P(IdctTruncates, EverySampleIsTheSumPlusHalfTruncated) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dc, IdctTruncates,
-                         testing::Values(IdctCase{"minus_10_gives_0", -10, 0},   // -0.75: trunc 0, floor -1
-                                         IdctCase{"minus_9_gives_0", -9, 0},     // -0.625
+                         testing::Values(IdctCase{"minus_10_gives_0", -10, 0}, // -0.75: trunc 0, floor -1
+                                         IdctCase{"minus_9_gives_0", -9, 0},   // -0.625
                                          IdctCase{"minus_12_gives_minus_1", -12, -1}, // -1.0 exactly
                                          IdctCase{"minus_13_gives_minus_1", -13, -1}, // -1.125: floor -2
-                                         IdctCase{"plus_12_gives_2", 12, 2},     // 2.0 exactly
-                                         IdctCase{"plus_11_gives_1", 11, 1}),    // 1.875
+                                         IdctCase{"plus_12_gives_2", 12, 2},          // 2.0 exactly
+                                         IdctCase{"plus_11_gives_1", 11, 1}),         // 1.875
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A sparse block (two coefficients) goes through the other inverse path: the same rule.

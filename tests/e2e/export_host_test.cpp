@@ -32,8 +32,9 @@ double Duration(const std::string& file) {
 }
 
 long CountFrames(const std::string& file) {
-    ProgramResult r = RunProgram({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
-                                  "-show_entries", "stream=nb_read_frames", "-of", "default=nw=1:nk=1", file});
+    ProgramResult r =
+        RunProgram({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                    "stream=nb_read_frames", "-of", "default=nw=1:nk=1", file});
     return std::atol(r.out.c_str());
 }
 
@@ -47,7 +48,8 @@ void ExpectDecodesCleanly(const std::string& file) {
 TEST(ExportHost, BuiltInSourceGivesAnFlvWithVideoAndTone) {
     TempFolder dir;
     std::string out = dir.file("demo.flv");
-    ProgramResult r = Export({"--type", "flv", "-o", out, "--size", "176x144", "--fps", "15", "--duration", "2"});
+    ProgramResult r =
+        Export({"--type", "flv", "-o", out, "--size", "176x144", "--fps", "15", "--duration", "2"});
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(Probe(out, "v:0", "codec_name,width,height"), "codec_name=flv1\nwidth=176\nheight=144\n");
     EXPECT_EQ(Probe(out, "a:0", "codec_name,sample_rate,channels"),
@@ -60,14 +62,15 @@ TEST(ExportHost, BuiltInSourceGivesAnFlvWithVideoAndTone) {
 TEST(ExportHost, Y4mAndWavInputs) {
     TempFolder dir;
     std::string y4m = dir.file("in.y4m"), wav = dir.file("in.wav"), out = dir.file("files.flv");
-    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=2",
-                          "-pix_fmt", "yuv420p", y4m})
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                          "testsrc=size=160x120:rate=10:duration=2", "-pix_fmt", "yuv420p", y4m})
                   .exitStatus,
               0);
-    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2",
-                          "-ac", "2", "-c:a", "pcm_s16le", wav})
-                  .exitStatus,
-              0);
+    ASSERT_EQ(
+        RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                    "sine=frequency=440:sample_rate=44100:duration=2", "-ac", "2", "-c:a", "pcm_s16le", wav})
+            .exitStatus,
+        0);
     ProgramResult r = Export({"-o", out, "--video", y4m, "--audio", wav});
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     // Pictures are coded at their size padded to whole macroblocks: 160x120 travels as 160x128.
@@ -113,8 +116,8 @@ TEST(ExportHost, BadUseExitsNonZeroWithAMessage) {
 TEST(ExportHost, WavOfAnotherFormatIsNamed) {
     TempFolder dir;
     std::string wav = dir.file("mono.wav");
-    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=sample_rate=22050:duration=1", "-ac",
-                          "1", "-c:a", "pcm_s16le", wav})
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=sample_rate=22050:duration=1",
+                          "-ac", "1", "-c:a", "pcm_s16le", wav})
                   .exitStatus,
               0);
     ProgramResult r = Export({"-o", dir.file("x.flv"), "--audio", wav});

@@ -17,7 +17,8 @@ constexpr int kW = 176, kH = 144, kFps = 10, kSeconds = 2;
 
 // The decoded pictures of the movie against the frames the host's pattern drew.
 double WorstPsnr(const std::string& movie, size_t* frames) {
-    ProgramResult r = RunProgram({"ffmpeg", "-v", "error", "-i", movie, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"});
+    ProgramResult r =
+        RunProgram({"ffmpeg", "-v", "error", "-i", movie, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"});
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.err, "");
     std::vector<Planes> pictures = splitYuv420(r.out, kW, kH);
@@ -43,7 +44,8 @@ TEST(ExportSwfHost, PlainMovieWithSoundAndVideo) {
     EXPECT_GE(WorstPsnr(out, &frames), 30.0);
     EXPECT_EQ(frames, size_t(kFps * kSeconds));
 
-    ProgramResult pcm = RunProgram({"ffmpeg", "-v", "error", "-i", out, "-vn", "-f", "s16le", "-ac", "2", "-"});
+    ProgramResult pcm =
+        RunProgram({"ffmpeg", "-v", "error", "-i", out, "-vn", "-f", "s16le", "-ac", "2", "-"});
     ASSERT_EQ(pcm.exitStatus, 0) << pcm.err;
     std::vector<double> left = LeftChannel(pcm.out);
     ASSERT_GE(left.size(), size_t(44100 * kSeconds * 9 / 10));
@@ -54,8 +56,8 @@ TEST(ExportSwfHost, CompressedMovieInflatesToThePlainOne) {
     TempFolder dir;
     std::string plain = dir.file("plain.swf"), packed = dir.file("packed.swf");
     for (const std::string& file : {plain, packed}) {
-        std::vector<std::string> args = {kHost, "--type", "swf", "-o", file, "--size", "176x144", "--fps", "10",
-                                         "--duration", "1"};
+        std::vector<std::string> args = {kHost,     "--type", "swf", "-o",         file, "--size",
+                                         "176x144", "--fps",  "10",  "--duration", "1"};
         if (file == packed) args.push_back("--compress");
         ProgramResult r = RunProgram(args);
         ASSERT_EQ(r.exitStatus, 0) << r.err;
@@ -78,8 +80,8 @@ TEST(ExportSwfHost, VideoOnlyMovie) {
     ProgramResult r = RunProgram({kHost, "--type", "swf", "-o", out, "--size", "176x144", "--fps", "10",
                                   "--duration", "2", "--no-audio"});
     ASSERT_EQ(r.exitStatus, 0) << r.err;
-    ProgramResult probe = RunProgram({"ffprobe", "-v", "error", "-show_entries", "stream=codec_type", "-of",
-                                      "default=nw=1:nk=1", out});
+    ProgramResult probe = RunProgram(
+        {"ffprobe", "-v", "error", "-show_entries", "stream=codec_type", "-of", "default=nw=1:nk=1", out});
     EXPECT_EQ(probe.out, "video\n");
     size_t frames = 0;
     EXPECT_GE(WorstPsnr(out, &frames), 30.0);

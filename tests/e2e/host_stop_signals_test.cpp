@@ -70,7 +70,8 @@ TEST_P(StopBySignal, WritesTheFramesSoFarAndExitsWith128PlusTheSignal) {
     host.Signal(c.sig);
     EXPECT_EQ(host.Wait(), 128 + c.sig) << host.Error();
     if (converted) {
-        const std::string said = disc ? " frames; the disc was not burnt\n" : " frames; nothing was converted\n";
+        const std::string said =
+            disc ? " frames; the disc was not burnt\n" : " frames; nothing was converted\n";
         EXPECT_GE(NumberBefore(host.Error(), "stopped after ", said), 50) << host.Error();
         EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{});
         EXPECT_EQ(tmp.Names(), std::vector<std::string>{});

@@ -17,8 +17,8 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 TEST(Y4mReader, ReadsWhatFfmpegWrites) {
     TempFolder dir;
     std::string y4m = dir.file("in.y4m");
-    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=34x18:rate=30000/1001:duration=0.2",
-                          "-pix_fmt", "yuv420p", y4m})
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                          "testsrc=size=34x18:rate=30000/1001:duration=0.2", "-pix_fmt", "yuv420p", y4m})
                   .exitStatus,
               0);
     Y4mReader r;
@@ -31,7 +31,8 @@ TEST(Y4mReader, ReadsWhatFfmpegWrites) {
     EXPECT_EQ(r.FrameBytes(), size_t(34 * 18 + 2 * 17 * 9));
     std::vector<uint8_t> frame(r.FrameBytes());
     long n = 0;
-    while (r.ReadFrame(frame.data(), &error)) ++n;
+    while (r.ReadFrame(frame.data(), &error))
+        ++n;
     EXPECT_EQ(error, "");
     EXPECT_EQ(n, r.FrameCount());
     EXPECT_EQ(n, 6);
@@ -126,8 +127,8 @@ TEST(Y4mReader, DamagedFramesAreErrors) {
 TEST(WavReader, ReadsStereoPcmAndNamesOtherFormats) {
     TempFolder dir;
     std::string good = dir.file("good.wav");
-    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=sample_rate=44100:duration=0.5", "-ac",
-                          "2", "-c:a", "pcm_s16le", good})
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=sample_rate=44100:duration=0.5",
+                          "-ac", "2", "-c:a", "pcm_s16le", good})
                   .exitStatus,
               0);
     WavReader w;
@@ -155,8 +156,8 @@ TEST(WavReader, ReadsStereoPcmAndNamesOtherFormats) {
     };
     for (const Case& c : cases) {
         std::string path = dir.file("other.wav");
-        std::vector<std::string> args = {"ffmpeg", "-y", "-v", "error", "-f", "lavfi", "-i",
-                                         "sine=sample_rate=44100:duration=0.1"};
+        std::vector<std::string> args = {"ffmpeg", "-y",    "-v", "error",
+                                         "-f",     "lavfi", "-i", "sine=sample_rate=44100:duration=0.1"};
         args.insert(args.end(), c.ffmpegArgs.begin(), c.ffmpegArgs.end());
         args.push_back(path);
         ASSERT_EQ(RunProgram(args).exitStatus, 0);

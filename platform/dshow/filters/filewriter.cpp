@@ -20,7 +20,10 @@ namespace {
 
 constexpr const char* kSource = "platform/dshow/filters/filewriter.cpp";
 
-class FileWriter : public CBaseRenderer, public IFileSinkFilter, public IPersistStream, public IPositionedFileSink {
+class FileWriter : public CBaseRenderer,
+                   public IFileSinkFilter,
+                   public IPersistStream,
+                   public IPositionedFileSink {
   public:
     FileWriter(LPUNKNOWN outer, HRESULT* phr) : CBaseRenderer(CLSID_FileWriter, L"File Writer", outer, phr) {}
 

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     CStringW path = CStringW::FromUtf8(argv[1]);
     CComPtr<IGraphBuilder> graph, loaded;
     CComPtr<IBaseFilter> renderer;
-    if (FAILED(graph.CoCreateInstance(CLSID_FilterGraph)) || FAILED(loaded.CoCreateInstance(CLSID_FilterGraph)) ||
+    if (FAILED(graph.CoCreateInstance(CLSID_FilterGraph)) ||
+        FAILED(loaded.CoCreateInstance(CLSID_FilterGraph)) ||
         FAILED(renderer.CoCreateInstance(CLSID_NullRenderer)))
         return fail("no graph manager");
     graph->AddFilter(renderer, L"Renderer");

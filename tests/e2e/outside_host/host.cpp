@@ -1,9 +1,9 @@
 // A host program built outside the source tree against the installed package only
 // (pkg-config --cflags --libs orvantis, or find_package(Orvantis)): a grey-ramp source, an FLV
 // export, the graph run to its end. Written as a Windows DirectShow host would write it.
-#include <windows.h>
 #include <dshow.h>
 #include <streams.h>
+#include <windows.h>
 
 #include <cstdio>
 
@@ -47,7 +47,8 @@ class RampStream : public CSourceStream {
         if (m_n == kFrames) return S_FALSE;
         BYTE* p = nullptr;
         sample->GetPointer(&p);
-        for (int i = 0; i < kW * kH * 4; ++i) p[i] = BYTE((i / 4 % kW) * 4 + m_n);
+        for (int i = 0; i < kW * kH * 4; ++i)
+            p[i] = BYTE((i / 4 % kW) * 4 + m_n);
         sample->SetActualDataLength(kW * kH * 4);
         ++m_n;
         return S_OK;
@@ -59,7 +60,9 @@ class RampStream : public CSourceStream {
 
 class RampSource : public CSource {
   public:
-    explicit RampSource(HRESULT* phr) : CSource(L"Ramp", nullptr, CLSID_RampSource) { new RampStream(phr, this); }
+    explicit RampSource(HRESULT* phr) : CSource(L"Ramp", nullptr, CLSID_RampSource) {
+        new RampStream(phr, this);
+    }
 };
 } // namespace
 
