@@ -91,12 +91,15 @@ expect "$work/out/a.wmv" $'codec_name=wmav2|sample_rate=44100|channels=2\ncodec_
 export_type wmv "$work/out/silent.wmv" --no-audio
 expect "$work/out/silent.wmv" $'codec_name=wmav2|sample_rate=44100|channels=2\ncodec_name=wmv2|width=64|height=48'
 export_type mpeg "$work/out/a.mpg"
-probe "$work/out/a.mpg" | grep -qx 'codec_name=mpeg2video|width=720|height=576|' || { probe "$work/out/a.mpg" >&2; exit 1; }
-probe "$work/out/a.mpg" | grep -q '^codec_name=ac3|' || { echo "the MPEG file has no AC-3 sound" >&2; exit 1; }
+# The streams are read once and searched after: grep -q ending early would cut ffprobe's pipe.
+mpg=$(probe "$work/out/a.mpg")
+grep -qx 'codec_name=mpeg2video|width=720|height=576|' <<<"$mpg" || { echo "$mpg" >&2; exit 1; }
+grep -q '^codec_name=ac3|' <<<"$mpg" || { echo "the MPEG file has no AC-3 sound" >&2; exit 1; }
 [ ! -e "$work/out/a.mpg.avi" ] || { echo "the intermediate file was left" >&2; exit 1; }
 export_type dvd "$work/out/intermediate.avi"
 xorriso -osirrox on -indev "$work/disc.iso" -extract /VIDEO_TS "$work/video_ts" >/dev/null 2>&1
-probe "$work/video_ts/VTS_01_1.VOB" | grep -qx 'codec_name=mpeg2video|width=720|height=576|' ||
+vob=$(probe "$work/video_ts/VTS_01_1.VOB")
+grep -qx 'codec_name=mpeg2video|width=720|height=576|' <<<"$vob" ||
   { echo "the disc holds no DVD video" >&2; exit 1; }
 # The job's temporary MPEG file and image are gone; only the files of this script stay.
 leftover=$(find "$work" -maxdepth 1 \( -name '*.mpg' -o -name '*.iso' ! -name disc.iso \))
