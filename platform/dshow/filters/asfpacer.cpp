@@ -13,9 +13,12 @@ void StreamPacer::Reset(const std::vector<bool>& isVideo) {
 bool StreamPacer::MayGo(int stream, int64_t start, int64_t stop) const {
     const Entry& me = m_streams[size_t(stream)];
     for (const Entry& other : m_streams) {
-        if (&other == &me || other.ended || other.video == me.video || other.waiting) continue;
+        if (&other == &me || other.ended || other.video == me.video) continue;
+        // Video waits for the sound to cover it even while that sound waits its own turn: were it
+        // to pass, it could reach its end first and stop the sound short. The sound never waits
+        // for video that waits, so the two never wait for each other.
         if (me.video && other.reached < stop) return false;
-        if (!me.video && other.reached + m_soundLead < start) return false;
+        if (!me.video && !other.waiting && other.reached + m_soundLead < start) return false;
     }
     return true;
 }

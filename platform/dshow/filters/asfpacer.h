@@ -6,8 +6,8 @@
 // - an audio piece [start, stop) waits while a running video stream lags more than the
 //   allowance behind start.
 //
-// A stream that waits never holds the other back, so the two never wait for each other. Times
-// are in 100-ns units.
+// Video waits for its sound even while that sound waits, and sound never waits for video that
+// waits, so the two never wait for each other. Times are in 100-ns units.
 #pragma once
 #include <condition_variable>
 #include <cstdint>

@@ -286,7 +286,7 @@ TEST(StreamPacer, VideoWaitsUntilTheSoundCoversIt) {
     EXPECT_FALSE(pacer.WaitTurn(1, 0, 1)); // cancelled until the next run
 }
 
-TEST(StreamPacer, SoundWaitsForVideoThatLagsAndAWaitingStreamHoldsNobody) {
+TEST(StreamPacer, SoundWaitsForVideoThatLagsAndGoesWhenTheVideoWaits) {
     StreamPacer pacer(10000000);
     pacer.Reset({false, true});
     EXPECT_TRUE(pacer.WaitTurn(0, 0, 20000000)); // within the allowance
@@ -295,15 +295,22 @@ TEST(StreamPacer, SoundWaitsForVideoThatLagsAndAWaitingStreamHoldsNobody) {
     pacer.Advance(1, 10000000);
     sound.join();
     EXPECT_EQ(answer, 1);
+    pacer.Advance(0, 40000000);
 
-    // Sound waiting for the video never holds the video back, though it does not cover it.
+    // Sound far ahead waits for the video; the video, not yet covered, waits for the sound even
+    // though that sound waits, which lets the sound go: neither waits for the other for ever, and
+    // the video never passes sound it may end before.
     std::thread held([&] { answer = pacer.WaitTurn(0, 80000000, 90000000); });
     while (!pacer.IsWaiting(0))
         std::this_thread::yield();
-    EXPECT_TRUE(pacer.WaitTurn(1, 10000000, 90000000));
-    pacer.Advance(1, 90000000);
+    std::atomic<int> pictures{-1};
+    std::thread video([&] { pictures = pacer.WaitTurn(1, 10000000, 90000000); });
     held.join();
     EXPECT_EQ(answer, 1);
+    EXPECT_EQ(pictures, -1) << "the picture waits until the sound covers it";
+    pacer.Advance(0, 90000000);
+    video.join();
+    EXPECT_EQ(pictures, 1);
 }
 
 TEST(StreamPacer, TheSoundGoesAsFarAsTheVideoAndStopsWhereItEnds) {
