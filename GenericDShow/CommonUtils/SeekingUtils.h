@@ -19,7 +19,8 @@ DSHOWUTIL_API HRESULT AdvanceOneFrame(IMediaSeeking* pMS, double dFps, int nFram
 // Writes the duration as "%02dm:%02d.%03ds" (minutes, seconds, milliseconds, e.g. 01m:30.500s)
 // into pszText, which holds kDurationTextChars characters. E_NOINTERFACE without a seeking
 // object or without media-time support, E_POINTER without a text; on every failure after the
-// text is given it reads "<00:00.000>". The seeking object's time format is restored.
+// text is given it reads "<00:00.000>". The seeking object's time format is restored after the
+// duration has been read; after a failed duration it stays media time.
 DSHOWUTIL_API HRESULT FormatDurationText(IMediaSeeking* pMS, LPWSTR pszText);
 
 // true when the graph (any of its interfaces) can step a single frame now.

@@ -28,7 +28,7 @@ bool haveAvx2();
 // out = left * in * basis^T + add, made integers by rule. left is the basis or the basis scaled
 // by a constant (row v of it even or odd about its middle as v is).
 uint64_t forward(const double* left, const int* in, double add, Rule rule, int* out, bool avx2);
-// out = basis^T * in * basis + 0.5, rounded down.
+// out = basis^T * in * basis + 0.5, truncated toward zero.
 uint64_t inverse(const int* in, int* out, bool avx2);
 // The same from the count coefficients at raster positions nonzero (the others 0).
 uint64_t sparseInverse(const int* in, const unsigned char* nonzero, int count, int* out, bool avx2);

@@ -8,7 +8,6 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -24,11 +23,6 @@ extern char** environ;
 
 namespace {
 
-bool isProgram(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
 std::string currentFolder() {
     std::string cwd(4096, '\0');
     if (!getcwd(cwd.data(), cwd.size())) return {};
@@ -39,12 +33,11 @@ std::string currentFolder() {
 // The file to run for the program argument; empty when there is none.
 std::string locate(const std::string& program) {
     if (program.empty()) return {};
-    if (program.find('/') != std::string::npos) {
-        // Taken from the caller's current folder even though the child starts in another one.
-        std::string path = program[0] == '/' ? program : currentFolder() + "/" + program;
-        return isProgram(path) ? path : std::string();
-    }
-    // A bare name: the host executable's folder, then the absolute folders of PATH.
+    // A path is taken from the caller's current folder even though the child starts in another
+    // one; a bare name is looked for in the host executable's folder, then the absolute folders
+    // of PATH.
+    if (program.find('/') != std::string::npos && program[0] != '/')
+        return FindProgramInSearchPath(currentFolder() + "/" + program);
     return FindProgramInSearchPath(program);
 }
 

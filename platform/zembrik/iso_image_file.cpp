@@ -144,12 +144,15 @@ bool WriteIsoImageOfFolder(const std::string& folder, const std::string& volumeI
         }
     }
     source.finished = true;
-    if (fsync(out.fd) != 0 || close(out.fd) != 0) {
-        out.fd = -1;
-        *why = "cannot write " + imagePath + ": " + std::strerror(errno);
+    // The descriptor is closed whether or not the sync worked; the first failure is the cause.
+    const bool synced = fsync(out.fd) == 0;
+    int err = synced ? 0 : errno;
+    if (close(out.fd) != 0 && synced) err = errno;
+    out.fd = -1;
+    if (err != 0) {
+        *why = "cannot write " + imagePath + ": " + std::strerror(err);
         return false;
     }
-    out.fd = -1;
     out.keep = true;
     return true;
 }
