@@ -137,9 +137,11 @@ TEST(StopSignal, ASecondSignalEndsTheHostAtOnce) {
         const std::string out = dir.file("out.gif");
         WriteBytes(out, "the previous export");
         // A GIF has its animation to write once the frames are in: the second signal comes then.
-        WatchedChild host(
-            {HostPath(), "--type", "gif", "-o", out, "--size", "96x64", "--duration", "3600", "--progress"});
-        ASSERT_TRUE(WaitForFrames(host, 300)) << host.Error();
+        // A thousand frames of 320x240 take about a second to assemble, time enough for the
+        // second signal to come before the animation is written even on a loaded machine.
+        WatchedChild host({HostPath(), "--type", "gif", "-o", out, "--size", "320x240", "--duration", "3600",
+                           "--progress"});
+        ASSERT_TRUE(WaitForFrames(host, 1000)) << host.Error();
         host.Signal(sig);
         // Signals of one kind that come together count once: the second waits for the first.
         ASSERT_TRUE(host.WaitForError([](const std::string& err) {

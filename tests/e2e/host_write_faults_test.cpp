@@ -228,8 +228,9 @@ TEST(OutputFifo, IsRefusedWithoutAReaderAndStreamedIntoWithOne) {
     const std::string copy = dir.file("copy.flv");
     WatchedChild reader({"sh", "-c", "exec cat \"$0\" > \"$1\"", fifo, copy});
     ASSERT_TRUE(reader.Started());
-    // Until cat has the FIFO open the host finds no reader: it tries again.
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    // Until cat has the FIFO open the host finds no reader: it tries again, for up to a minute,
+    // since a loaded machine may take a while to start cat.
+    for (int attempt = 0; attempt < 3000; ++attempt) {
         r = RunHost({"-o", fifo, "--duration", "0.4", "--size", "64x48"});
         if (r.err.find("nobody reads") == std::string::npos) break;
         usleep(20000);

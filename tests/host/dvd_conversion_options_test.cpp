@@ -4,30 +4,22 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
+#include "support/host_options.h"
 
 namespace {
 
-std::optional<HostOptions> Parse(std::vector<std::string> args, std::string* error) {
-    args.insert(args.begin(), "orvantis-export");
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    return ParseOptions(int(argv.size()), argv.data(), error);
-}
-
 TEST(ConversionOptions, DefaultsGiveAPalDvdAtDvdRates) {
     std::string error;
-    auto o = Parse({"--type", "mpeg", "-o", "clip.mpg"}, &error);
+    auto o = ParseHostArgs({"--type", "mpeg", "-o", "clip.mpg"}, &error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->conversion.tv, "pal");
     EXPECT_EQ(o->conversion.videoBitrate, 6000000);
     EXPECT_EQ(o->conversion.audioBitrate, 192000);
     EXPECT_EQ(o->conversion.burnTo, "");
 
-    o = Parse({"--type=dvd", "--tv", "ntsc", "--video-bitrate=4000000", "--audio-bitrate", "224000",
-               "--burn-to", "disc.iso"},
-              &error);
+    o = ParseHostArgs({"--type=dvd", "--tv", "ntsc", "--video-bitrate=4000000", "--audio-bitrate", "224000",
+                       "--burn-to", "disc.iso"},
+                      &error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->type, "dvd");
     EXPECT_EQ(o->output, "");
@@ -36,7 +28,7 @@ TEST(ConversionOptions, DefaultsGiveAPalDvdAtDvdRates) {
     EXPECT_EQ(o->conversion.audioBitrate, 224000);
     EXPECT_EQ(o->conversion.burnTo, "disc.iso");
     // A DVD without --burn-to goes to a drive.
-    EXPECT_TRUE(Parse({"--type", "dvd"}, &error)) << error;
+    EXPECT_TRUE(ParseHostArgs({"--type", "dvd"}, &error)) << error;
 }
 
 TEST(ConversionOptions, BadUseIsNamed) {
@@ -58,7 +50,7 @@ TEST(ConversionOptions, BadUseIsNamed) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(Parse(c.args, &error)) << c.error;
+        EXPECT_FALSE(ParseHostArgs(c.args, &error)) << c.error;
         EXPECT_EQ(error, c.error);
     }
 }

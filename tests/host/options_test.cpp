@@ -3,21 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
-
-namespace {
-std::optional<HostOptions> Parse(std::vector<std::string> args, std::string* error) {
-    args.insert(args.begin(), "orvantis-export");
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    return ParseOptions(int(argv.size()), argv.data(), error);
-}
-} // namespace
+#include "support/host_options.h"
 
 TEST(HostOptions, DefaultsAndValues) {
     std::string error;
-    auto o = Parse({"-o", "out.flv"}, &error);
+    auto o = ParseHostArgs({"-o", "out.flv"}, &error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->type, "flv");
     EXPECT_EQ(o->width, 320);
@@ -30,10 +20,10 @@ TEST(HostOptions, DefaultsAndValues) {
     EXPECT_EQ(o->videoCodec, "XviD MPEG-4 Codec");
     EXPECT_EQ(o->audioCodec, "MPEG Layer-3");
 
-    o = Parse({"--type=swf", "--output", "a.swf", "--size", "640x480", "--fps=30", "--duration", "2.5",
-               "--background", "FF8000", "--compress", "--no-audio", "--keyframe", "-5", "--video-codec",
-               "DivX Codec", "--audio-codec=PCM"},
-              &error);
+    o = ParseHostArgs({"--type=swf", "--output", "a.swf", "--size", "640x480", "--fps=30", "--duration",
+                       "2.5", "--background", "FF8000", "--compress", "--no-audio", "--keyframe", "-5",
+                       "--video-codec", "DivX Codec", "--audio-codec=PCM"},
+                      &error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->type, "swf");
     EXPECT_EQ(o->output, "a.swf");
@@ -77,17 +67,17 @@ TEST(HostOptions, BadUseIsNamed) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(Parse(c.args, &error));
+        EXPECT_FALSE(ParseHostArgs(c.args, &error));
         EXPECT_EQ(error, c.error);
     }
 }
 
 TEST(HostOptions, ProgressAndBackgroundDigits) {
     std::string error;
-    auto o = Parse({"-o", "out.flv"}, &error);
+    auto o = ParseHostArgs({"-o", "out.flv"}, &error);
     ASSERT_TRUE(o) << error;
     EXPECT_FALSE(o->progress);
-    o = Parse({"-o", "out.flv", "--progress", "--background", "0a1B2c"}, &error);
+    o = ParseHostArgs({"-o", "out.flv", "--progress", "--background", "0a1B2c"}, &error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->progress);
     EXPECT_EQ(o->background, 0x0A1B2Cu);

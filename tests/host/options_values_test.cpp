@@ -9,17 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
+#include "support/host_options.h"
 
 namespace {
-
-std::optional<HostOptions> ParseArgs(std::vector<std::string> args, std::string* error) {
-    args.insert(args.begin(), "orvantis-export");
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    return ParseOptions(int(argv.size()), argv.data(), error);
-}
 
 struct OptionCase {
     std::string option;
@@ -38,19 +30,19 @@ TEST_P(OptionValues, OutOfRangeOrMalformedValuesAreRefusedByName) {
     for (const std::string& value : c.refused) {
         SCOPED_TRACE("'" + value + "'");
         std::string error;
-        EXPECT_FALSE(ParseArgs({"-o", "out.flv", c.option, value}, &error));
+        EXPECT_FALSE(ParseHostArgs({"-o", "out.flv", c.option, value}, &error));
         EXPECT_EQ(error.rfind("bad " + c.option + " '" + value + "'", 0), 0u) << error;
         // The same with the value after "=".
-        EXPECT_FALSE(ParseArgs({"-o", "out.flv", c.option + "=" + value}, &error));
+        EXPECT_FALSE(ParseHostArgs({"-o", "out.flv", c.option + "=" + value}, &error));
         EXPECT_EQ(error.rfind("bad " + c.option + " '" + value + "'", 0), 0u) << error;
     }
     for (const std::string& value : c.taken) {
         SCOPED_TRACE("'" + value + "'");
         std::string error;
-        EXPECT_TRUE(ParseArgs({"-o", "out.flv", c.option, value}, &error)) << error;
+        EXPECT_TRUE(ParseHostArgs({"-o", "out.flv", c.option, value}, &error)) << error;
     }
     std::string error;
-    EXPECT_FALSE(ParseArgs({"-o", "out.flv", c.option}, &error));
+    EXPECT_FALSE(ParseHostArgs({"-o", "out.flv", c.option}, &error));
     EXPECT_EQ(error, "option " + c.option + " needs a value");
 }
 
@@ -111,13 +103,13 @@ TEST(OptionValues, FlagsTakeNoValueAndOtherMisuseIsNamed) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(ParseArgs(c.args, &error)) << c.error;
+        EXPECT_FALSE(ParseHostArgs(c.args, &error)) << c.error;
         EXPECT_EQ(error, c.error);
     }
     // An output name may start with "-" or hold spaces and quotes: it is the value of -o.
     for (const std::string name : {"-out.flv", "a b 'c\" .flv", "--type"}) {
         std::string error;
-        auto o = ParseArgs({"-o", name}, &error);
+        auto o = ParseHostArgs({"-o", name}, &error);
         ASSERT_TRUE(o) << error;
         EXPECT_EQ(o->output, name);
     }
