@@ -12,6 +12,7 @@
 #include "dshow/persiststream.h"
 #include "mfc/cstring.h"
 #include "support/ffprobe.h"
+#include "support/filter_names.h"
 #include "support/frame_source.h"
 #include "support/temp_folder.h"
 #include "support/test_filters.h"
@@ -26,22 +27,6 @@ CComPtr<IGraphBuilder> newGraph() {
     CComPtr<IGraphBuilder> g;
     g.CoCreateInstance(CLSID_FilterGraph);
     return g;
-}
-
-std::wstring nameOf(IBaseFilter* f) {
-    FILTER_INFO info = {};
-    f->QueryFilterInfo(&info);
-    if (info.pGraph) info.pGraph->Release();
-    return info.achName;
-}
-
-std::vector<std::wstring> filterNames(IGraphBuilder* g) {
-    std::vector<std::wstring> names;
-    CComPtr<IEnumFilters> e;
-    g->EnumFilters(&e);
-    for (CComPtr<IBaseFilter> f; e->Next(1, &f, nullptr) == S_OK; f.Release())
-        names.push_back(nameOf(f));
-    return names;
 }
 
 CComPtr<IBaseFilter> create(REFCLSID clsid) {
@@ -136,7 +121,7 @@ TEST(LoadGraphFromFile, AStreamWrittenByTheBookLoads) {
     writeGraphStream(path, s.b);
     CComPtr<IGraphBuilder> g = newGraph();
     ASSERT_EQ(Dsh::LoadGraphFromFile(g, wide(path).c_str()), S_OK);
-    EXPECT_EQ(filterNames(g), (std::vector<std::wstring>{L"Source", L"Sink"}));
+    EXPECT_EQ(FilterNamesOf(g), (std::vector<std::wstring>{L"Source", L"Sink"}));
     CComPtr<IBaseFilter> src;
     g->FindFilterByName(L"Source", &src);
     EXPECT_TRUE(connected(PinOf(src, PINDIR_OUTPUT, 0)));
@@ -150,7 +135,7 @@ TEST(LoadGraphFromFile, APlainTextFileIsNoGraphFile) {
     CComPtr<IGraphBuilder> g = newGraph();
     EXPECT_EQ(Dsh::LoadGraphFromFile(g, wide(path).c_str()), E_FAIL);
     EXPECT_EQ(Dsh::LoadGraphFromFile(g, wide(dir.file("missing.grf")).c_str()), E_FAIL);
-    EXPECT_TRUE(filterNames(g).empty());
+    EXPECT_TRUE(FilterNamesOf(g).empty());
 }
 
 TEST(LoadGraphFromFile, ACompoundFileWithoutAGraphStream) {
@@ -250,7 +235,7 @@ TEST_P(DamagedGraphStream, FailsAndLeavesTheGraphAsItWas) {
 
     HRESULT hr = Dsh::LoadGraphFromFile(g, wide(path).c_str());
     EXPECT_EQ(hr, c.hr);
-    EXPECT_EQ(filterNames(g), (std::vector<std::wstring>{L"Existing"}));
+    EXPECT_EQ(FilterNamesOf(g), (std::vector<std::wstring>{L"Existing"}));
     EXPECT_EQ(persist->IsDirty(), dirty);
 }
 
@@ -271,7 +256,7 @@ TEST(LoadGraphFromFile, EveryCutOfAGoodStreamFailsAndAddsNothing) {
         LARGE_INTEGER zero = {};
         cut->Seek(zero, STREAM_SEEK_SET, nullptr);
         EXPECT_TRUE(FAILED(persist->Load(cut))) << keep << " bytes";
-        ASSERT_TRUE(filterNames(g).empty()) << keep << " bytes";
+        ASSERT_TRUE(FilterNamesOf(g).empty()) << keep << " bytes";
     }
 }
 
@@ -290,7 +275,7 @@ TEST(LoadGraphFromFile, NotWhileTheGraphRuns) {
     ASSERT_EQ(control->Run(), S_OK);
     EXPECT_EQ(Dsh::LoadGraphFromFile(g, wide(path).c_str()), VFW_E_NOT_STOPPED);
     control->Stop();
-    EXPECT_EQ(filterNames(g), (std::vector<std::wstring>{L"Running", L"Null Renderer"}));
+    EXPECT_EQ(FilterNamesOf(g), (std::vector<std::wstring>{L"Running", L"Null Renderer"}));
 }
 
 // --- SaveGraphToFile ------------------------------------------------------------------------
@@ -326,7 +311,7 @@ TEST(SaveGraphToFile, ASaveReplacesTheFileAndClearsTheChangedState) {
 
     CComPtr<IGraphBuilder> loaded = newGraph();
     ASSERT_EQ(Dsh::LoadGraphFromFile(loaded, wide(path).c_str()), S_OK);
-    EXPECT_EQ(filterNames(loaded), (std::vector<std::wstring>{L"Second source", L"Null Renderer"}));
+    EXPECT_EQ(FilterNamesOf(loaded), (std::vector<std::wstring>{L"Second source", L"Null Renderer"}));
 }
 
 TEST(SaveGraphToFile, AFailingSaveLeavesThePreviousFile) {
@@ -385,7 +370,7 @@ TEST(SavedGraph, LoadedIntoANewGraphManagerWritesTheSameFile) {
     {
         CComPtr<IGraphBuilder> original = newGraph();
         buildAviGraph(original, out);
-        names = filterNames(original);
+        names = FilterNamesOf(original);
         ASSERT_EQ(names.size(), 5u); // with the converter the connection put in
         ASSERT_EQ(Dsh::SaveGraphToFile(original, wide(graphFile).c_str()), S_OK);
         runToTheEnd(original);
@@ -396,7 +381,7 @@ TEST(SavedGraph, LoadedIntoANewGraphManagerWritesTheSameFile) {
 
     CComPtr<IGraphBuilder> loaded = newGraph();
     ASSERT_EQ(Dsh::LoadGraphFromFile(loaded, wide(graphFile).c_str()), S_OK);
-    EXPECT_EQ(filterNames(loaded), names);
+    EXPECT_EQ(FilterNamesOf(loaded), names);
     runToTheEnd(loaded);
     loaded.Release();
     EXPECT_EQ(ReadFileBytes(out), first);

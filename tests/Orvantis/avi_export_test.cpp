@@ -10,20 +10,13 @@
 #include "orvantis/orvantis.h"
 #include "support/capture_log.h"
 #include "support/ffprobe.h"
+#include "support/filter_names.h"
 #include "support/host_graph.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 #include "support/test_filters.h"
 
 namespace {
-
-std::wstring NameOf(IBaseFilter* f) {
-    if (!f) return L"";
-    FILTER_INFO info;
-    f->QueryFilterInfo(&info);
-    if (info.pGraph) info.pGraph->Release();
-    return info.achName;
-}
 
 // "filter/pin" of the input pin the given output pin is joined to, empty when not joined.
 std::wstring JoinedTo(IPin* out) {
@@ -32,7 +25,7 @@ std::wstring JoinedTo(IPin* out) {
     if (out->ConnectedTo(&to) != S_OK) return L"";
     PIN_INFO info;
     to->QueryPinInfo(&info);
-    std::wstring name = NameOf(info.pFilter) + L"/" + info.achName;
+    std::wstring name = FilterName(info.pFilter) + L"/" + info.achName;
     if (info.pFilter) info.pFilter->Release();
     return name;
 }
@@ -74,7 +67,7 @@ TEST(AviExport, ChainNamesJoinsAndAFileThatFfprobeReads) {
             if (withAudio) expected.push_back(L"AudioCodec");
             expected.push_back(L"FileWriter");
             EXPECT_EQ(host.FilterNames(), expected);
-            EXPECT_EQ(NameOf(host.Find(L"VideoCodec")), L"VideoCodec");
+            EXPECT_EQ(FilterName(host.Find(L"VideoCodec")), L"VideoCodec");
             EXPECT_EQ(JoinedTo(host.videoPin), L"VideoCodec/XForm In");
             EXPECT_EQ(JoinedTo(PinOf(host.Find(L"VideoCodec"), PINDIR_OUTPUT, 0)), L"AviMux/Input 01");
             EXPECT_EQ(JoinedTo(host.audioPin), withAudio ? L"AudioCodec/XForm In" : L"");

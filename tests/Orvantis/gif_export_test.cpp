@@ -10,6 +10,7 @@
 #include "dshow/filters/nullrenderer.h"
 #include "orvantis/orvantis.h"
 #include "support/capture_log.h"
+#include "support/filter_names.h"
 #include "support/gif_reader.h"
 #include "support/host_graph.h"
 #include "support/scoped_tmpdir.h"
@@ -19,12 +20,7 @@ namespace {
 
 // The name of the filter the pin is joined to, empty when it is not joined.
 std::wstring JoinedTo(IPin* out) {
-    CComPtr<IBaseFilter> f = DownstreamOf(out);
-    if (!f) return L"";
-    FILTER_INFO info;
-    f->QueryFilterInfo(&info);
-    if (info.pGraph) info.pGraph->Release();
-    return info.achName;
+    return FilterName(DownstreamOf(out));
 }
 
 ExportSettings Settings(const std::string& file) {

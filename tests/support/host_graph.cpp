@@ -1,5 +1,6 @@
 #include "support/host_graph.h"
 
+#include "support/filter_names.h"
 #include "support/test_filters.h"
 
 HostGraph::HostGraph(bool withAudio, bool videoIsSound) {
@@ -17,16 +18,7 @@ HostGraph::HostGraph(bool withAudio, bool videoIsSound) {
 }
 
 std::vector<std::wstring> HostGraph::FilterNames() {
-    std::vector<std::wstring> names;
-    CComPtr<IEnumFilters> e;
-    graph->EnumFilters(&e);
-    for (CComPtr<IBaseFilter> f; e->Next(1, &f, nullptr) == S_OK; f.Release()) {
-        FILTER_INFO info;
-        f->QueryFilterInfo(&info);
-        if (info.pGraph) info.pGraph->Release();
-        names.push_back(info.achName);
-    }
-    return names;
+    return FilterNamesOf(graph);
 }
 
 CComPtr<IBaseFilter> HostGraph::Find(const wchar_t* name) {

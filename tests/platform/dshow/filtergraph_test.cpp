@@ -1,6 +1,7 @@
 // The filter graph manager: its filter list, direct and intelligent connection, its events.
 #include <gtest/gtest.h>
 
+#include "support/filter_names.h"
 #include "support/test_filters.h"
 
 namespace {
@@ -13,22 +14,6 @@ CComPtr<IGraphBuilder> newGraph() {
                                reinterpret_cast<void**>(&g)),
               S_OK);
     return g;
-}
-
-std::wstring nameOf(IBaseFilter* f) {
-    FILTER_INFO info = {};
-    f->QueryFilterInfo(&info);
-    if (info.pGraph) info.pGraph->Release();
-    return info.achName;
-}
-
-std::vector<std::wstring> filterNames(IGraphBuilder* g) {
-    std::vector<std::wstring> names;
-    CComPtr<IEnumFilters> e;
-    g->EnumFilters(&e);
-    for (CComPtr<IBaseFilter> f; e->Next(1, &f, nullptr) == S_OK; f.Release())
-        names.push_back(nameOf(f));
-    return names;
 }
 
 TEST(FilterGraph, IsCreatedWithItsInterfaces) {
@@ -63,9 +48,9 @@ TEST(FilterGraph, DisplayNamesAreUnique) {
     EXPECT_EQ(g->AddFilter(a, L"Again"), E_INVALIDARG);
     std::wstring longName(200, L'x');
     EXPECT_EQ(g->AddFilter(e, longName.c_str()), S_OK);
-    EXPECT_EQ(nameOf(e).size(), size_t(MAX_FILTER_NAME - 1));
-    EXPECT_EQ(filterNames(g), (std::vector<std::wstring>{L"Muxer", L"Muxer 0001", L"Muxer 0002", L"Filter",
-                                                         std::wstring(MAX_FILTER_NAME - 1, L'x')}));
+    EXPECT_EQ(FilterName(e).size(), size_t(MAX_FILTER_NAME - 1));
+    EXPECT_EQ(FilterNamesOf(g), (std::vector<std::wstring>{L"Muxer", L"Muxer 0001", L"Muxer 0002", L"Filter",
+                                                           std::wstring(MAX_FILTER_NAME - 1, L'x')}));
 
     CComPtr<IBaseFilter> found;
     ASSERT_EQ(g->FindFilterByName(L"Muxer 0001", &found), S_OK);
@@ -100,7 +85,7 @@ TEST(FilterGraph, RemoveFilterBreaksItsConnections) {
     FILTER_INFO info = {};
     sink->QueryFilterInfo(&info);
     EXPECT_EQ(info.pGraph, nullptr);
-    EXPECT_EQ(filterNames(g), std::vector<std::wstring>{L"Source"});
+    EXPECT_EQ(FilterNamesOf(g), std::vector<std::wstring>{L"Source"});
 }
 
 TEST(FilterGraph, ConnectDirectRefusals) {
@@ -165,7 +150,7 @@ TEST(FilterGraph, IntelligentConnectInsertsTheColourConverter) {
     g->AddFilter(src, L"Source");
     g->AddFilter(sink, L"Sink");
     ASSERT_EQ(g->Connect(PinOf(src, PINDIR_OUTPUT, 0), PinOf(sink, PINDIR_INPUT, 0)), S_OK);
-    EXPECT_EQ(filterNames(g), (std::vector<std::wstring>{L"Source", L"Sink", L"Color Space Converter"}));
+    EXPECT_EQ(FilterNamesOf(g), (std::vector<std::wstring>{L"Source", L"Sink", L"Color Space Converter"}));
     CMediaType type = r->ConnectedType();
     ASSERT_EQ(*type.FormatType(), FORMAT_VideoInfo);
     auto* vih = reinterpret_cast<VIDEOINFOHEADER*>(type.Format());
@@ -244,7 +229,7 @@ TEST(FilterGraph, IntelligentConnectRefusesWhenNothingFits) {
     g->AddFilter(sink, L"Sink");
     EXPECT_EQ(g->Connect(PinOf(src, PINDIR_OUTPUT, 0), PinOf(sink, PINDIR_INPUT, 0)), VFW_E_CANNOT_CONNECT);
     // The converters that were tried are gone again.
-    EXPECT_EQ(filterNames(g), (std::vector<std::wstring>{L"Source", L"Sink"}));
+    EXPECT_EQ(FilterNamesOf(g), (std::vector<std::wstring>{L"Source", L"Sink"}));
     CComPtr<IPin> peer;
     EXPECT_EQ(PinOf(src, PINDIR_OUTPUT, 0)->ConnectedTo(&peer), VFW_E_NOT_CONNECTED);
 }
