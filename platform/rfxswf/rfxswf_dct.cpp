@@ -77,11 +77,11 @@ void dct(int* block, bool avx2) {
         return;
     }
     int out[64];
-    uint64_t unsure = forward(basis().c, block, 0.5, kTruncate, out, avx2) & ~kRationalBits;
+    uint64_t unsure = forward(basis().c, block, 0.5, out, avx2) & ~kRationalBits;
     forEachBit(unsure, [&](int i) {
         int64_t c[8];
         dct_exact::coordinates(block, i, false, c);
-        out[i] = dct_exact::quotient(c, 16, 32, false);
+        out[i] = dct_exact::quotient(c, 16, 32);
     });
     int sums[4];
     rationalSums(block, sums);
@@ -114,7 +114,7 @@ void idct_positions(int* block, const unsigned char* nonzero, int count, bool av
     forEachBit(unsure, [&](int i) {
         int64_t c[8];
         dct_exact::coordinates(block, i, true, c);
-        out[i] = dct_exact::quotient(c, 16, 32, false);
+        out[i] = dct_exact::quotient(c, 16, 32);
     });
     for (int i = 0; i < 64; ++i)
         block[i] = out[i];
@@ -138,11 +138,11 @@ void dct2(const dctquant_t* table, const int* block, int* out, bool avx2) {
         return;
     }
     int q[64];
-    uint64_t unsure = forward(table->scaled, block, 0.0, kTruncate, q, avx2) & ~kRationalBits;
+    uint64_t unsure = forward(table->scaled, block, 0.0, q, avx2) & ~kRationalBits;
     forEachBit(unsure, [&](int i) {
         int64_t c[8];
         dct_exact::coordinates(block, i, false, c);
-        q[i] = dct_exact::quotient(c, 0, 64 * int64_t(table->quant), false);
+        q[i] = dct_exact::quotient(c, 0, 64 * int64_t(table->quant));
     });
     int sums[4];
     rationalSums(block, sums);

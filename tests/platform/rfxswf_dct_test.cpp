@@ -358,8 +358,7 @@ TEST(DctExact, SignOfTinyUnitsAndTheirConjugates) {
         }
         int64_t div = std::uniform_int_distribution<int64_t>(1, 2000)(rng);
         if (std::fabs(v / div - std::nearbyint(v / div)) > 1e-9L) {
-            ASSERT_EQ(dct_exact::quotient(c, 0, div, false), int64_t(v / div));
-            ASSERT_EQ(dct_exact::quotient(c, 0, div, true), int64_t(std::floor(v / div)));
+            ASSERT_EQ(dct_exact::quotient(c, 0, div), int64_t(v / div));
         }
     }
 }
