@@ -5,7 +5,8 @@
 HRESULT UsesObjbase(LPCOLESTR path, IUnknown* object) {
     HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     IUnknown* created = nullptr;
-    hr = CoCreateInstance(GUID_NULL, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&created));
+    hr = CoCreateInstance(GUID_NULL, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                          reinterpret_cast<void**>(&created));
     void* memory = CoTaskMemAlloc(16);
     CoTaskMemFree(memory);
     WCHAR text[39];

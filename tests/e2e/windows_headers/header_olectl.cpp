@@ -8,7 +8,8 @@ HRESULT UsesOlectl(HWND owner, IUnknown* object) {
     CAUUID list = {0, nullptr};
     hr = pages->GetPages(&list);
     if (SUCCEEDED(hr))
-        hr = OleCreatePropertyFrame(owner, 0, 0, L"Filter", 1, &object, list.cElems, list.pElems, 0, 0, nullptr);
+        hr = OleCreatePropertyFrame(owner, 0, 0, L"Filter", 1, &object, list.cElems, list.pElems, 0, 0,
+                                    nullptr);
     CoTaskMemFree(list.pElems);
     pages->Release();
     return hr;

@@ -19,7 +19,8 @@ class StepperFilter : public CBaseFilter, public ISpecifyPropertyPages, public I
     StepperFilter() : CBaseFilter(L"Stepper", nullptr, &m_lock, CLSID_StepperFilter) {}
     DECLARE_IUNKNOWN
     HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override {
-        if (riid == IID_ISpecifyPropertyPages) return GetInterface(static_cast<ISpecifyPropertyPages*>(this), ppv);
+        if (riid == IID_ISpecifyPropertyPages)
+            return GetInterface(static_cast<ISpecifyPropertyPages*>(this), ppv);
         if (riid == IID_IVideoFrameStep) return GetInterface(static_cast<IVideoFrameStep*>(this), ppv);
         return CBaseFilter::NonDelegatingQueryInterface(riid, ppv);
     }
@@ -54,8 +55,10 @@ int main(int argc, char** argv) {
     // One graph of system filters to save and load, one with the program's own filter to step.
     CComPtr<IGraphBuilder> graph, loaded, stepping;
     CComPtr<IBaseFilter> renderer;
-    if (FAILED(graph.CoCreateInstance(CLSID_FilterGraph)) || FAILED(loaded.CoCreateInstance(CLSID_FilterGraph)) ||
-        FAILED(stepping.CoCreateInstance(CLSID_FilterGraph)) || FAILED(renderer.CoCreateInstance(CLSID_NullRenderer)))
+    if (FAILED(graph.CoCreateInstance(CLSID_FilterGraph)) ||
+        FAILED(loaded.CoCreateInstance(CLSID_FilterGraph)) ||
+        FAILED(stepping.CoCreateInstance(CLSID_FilterGraph)) ||
+        FAILED(renderer.CoCreateInstance(CLSID_NullRenderer)))
         return fail("no graph manager");
     CComPtr<IBaseFilter> stepper(new StepperFilter);
     if (FAILED(graph->AddFilter(renderer, L"Renderer")) || FAILED(stepping->AddFilter(stepper, L"Stepper")))

@@ -8,12 +8,12 @@
 
 const char* CheckStorageRoundTrip(const wchar_t* path, IUnknown* saved, IUnknown* loaded) {
     IStorage* storage = nullptr;
-    if (FAILED(StgCreateDocfile(path, STGM_CREATE | STGM_TRANSACTED | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
-                                &storage)))
+    if (FAILED(StgCreateDocfile(path, STGM_CREATE | STGM_TRANSACTED | STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
+                                0, &storage)))
         return "StgCreateDocfile";
     IStream* stream = nullptr;
-    HRESULT hr = storage->CreateStream(L"ActiveMovieGraph", STGM_WRITE | STGM_CREATE | STGM_SHARE_EXCLUSIVE, 0, 0,
-                                       &stream);
+    HRESULT hr = storage->CreateStream(L"ActiveMovieGraph", STGM_WRITE | STGM_CREATE | STGM_SHARE_EXCLUSIVE,
+                                       0, 0, &stream);
     IPersistStream* persist = nullptr;
     if (SUCCEEDED(hr)) hr = saved->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist));
     if (SUCCEEDED(hr)) hr = persist->Save(stream, TRUE);
@@ -62,16 +62,19 @@ const char* CheckRegistry(REFCLSID registeredClass) {
     HKEY key = nullptr;
     DWORD disposition = 0;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Orvantis\\HeaderCheck", 0, nullptr,
-                        REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, &disposition) != ERROR_SUCCESS ||
+                        REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                        &disposition) != ERROR_SUCCESS ||
         disposition != REG_CREATED_NEW_KEY)
         return "RegCreateKeyExW";
     const DWORD written = 42;
     DWORD read = 0, type = REG_NONE, size = sizeof read;
-    LONG rc = RegSetValueExW(key, L"Answer", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&written), sizeof written);
+    LONG rc =
+        RegSetValueExW(key, L"Answer", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&written), sizeof written);
     if (rc == ERROR_SUCCESS)
         rc = RegQueryValueExW(key, L"Answer", nullptr, &type, reinterpret_cast<BYTE*>(&read), &size);
     RegCloseKey(key);
-    if (rc != ERROR_SUCCESS || type != REG_DWORD || read != written) return "RegSetValueExW and RegQueryValueExW";
+    if (rc != ERROR_SUCCESS || type != REG_DWORD || read != written)
+        return "RegSetValueExW and RegQueryValueExW";
     if (RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Orvantis\\HeaderCheck") != ERROR_SUCCESS ||
         RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Orvantis\\HeaderCheck", 0, KEY_READ, &key) !=
             ERROR_FILE_NOT_FOUND)
