@@ -214,12 +214,15 @@ void intralevels8x8(const int* pixels, int* levels, int quant) {
         for (int i = 0; i < 64; ++i)
             coefficients[i] = 0;
         coefficients[0] = (sum + 4) / 8; // trunc(F + 0.5), as dct gives it
-    } else {
-        for (int i = 0; i < 64; ++i)
-            coefficients[i] = pixels[i];
-        dct(coefficients);
-        zigzag(coefficients);
+        quantize8x8(coefficients, levels, quant, 1);
+        return;
     }
+    int raster[64];
+    for (int i = 0; i < 64; ++i)
+        raster[i] = pixels[i];
+    dct(raster);
+    for (int k = 0; k < 64; ++k) // zigzag
+        coefficients[k] = raster[zigzag_order[k]];
     quantize8x8(coefficients, levels, quant, 1);
 }
 

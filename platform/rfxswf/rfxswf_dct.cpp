@@ -26,8 +26,8 @@ template <class F> inline void forEachBit(uint64_t bits, F f) {
 }
 
 // The forward coefficients (0,0), (4,0), (0,4) and (4,4) are rational, an eighth of a signed sum
-// of the samples (cos((2x+1) 4 pi/16) is +-1/sqrt 2), so they are computed in integers and never
-// need a second look; sums[k] is 8 F at raster index kRational[k].
+// of the samples (cos((2x+1) 4 pi/16) is +-1/sqrt 2), so where the passes cannot decide one they
+// are computed in integers; sums[k] is 8 F at raster index kRational[k].
 const int kRational[4] = {0, 4, 32, 36};
 const uint64_t kRationalBits = 1ull | 1ull << 4 | 1ull << 32 | 1ull << 36;
 
@@ -77,16 +77,18 @@ void dct(int* block, bool avx2) {
         return;
     }
     int out[64];
-    uint64_t unsure = forward(basis().c, block, 0.5, kTruncate, out, avx2) & ~kRationalBits;
-    forEachBit(unsure, [&](int i) {
+    const uint64_t unsure = forward(basis().c, block, 0.5, kTruncate, out, avx2);
+    forEachBit(unsure & ~kRationalBits, [&](int i) {
         int64_t c[8];
         dct_exact::coordinates(block, i, false, c);
         out[i] = dct_exact::quotient(c, 16, 32, false);
     });
-    int sums[4];
-    rationalSums(block, sums);
-    for (int k = 0; k < 4; ++k)
-        out[kRational[k]] = (sums[k] + 4) / 8; // trunc(F + 0.5)
+    if (unsure & kRationalBits) {
+        int sums[4];
+        rationalSums(block, sums);
+        for (int k = 0; k < 4; ++k)
+            out[kRational[k]] = (sums[k] + 4) / 8; // trunc(F + 0.5)
+    }
     for (int i = 0; i < 64; ++i)
         block[i] = out[i];
 }
@@ -138,16 +140,18 @@ void dct2(const dctquant_t* table, const int* block, int* out, bool avx2) {
         return;
     }
     int q[64];
-    uint64_t unsure = forward(table->scaled, block, 0.0, kTruncate, q, avx2) & ~kRationalBits;
-    forEachBit(unsure, [&](int i) {
+    const uint64_t unsure = forward(table->scaled, block, 0.0, kTruncate, q, avx2);
+    forEachBit(unsure & ~kRationalBits, [&](int i) {
         int64_t c[8];
         dct_exact::coordinates(block, i, false, c);
         q[i] = dct_exact::quotient(c, 0, 64 * int64_t(table->quant), false);
     });
-    int sums[4];
-    rationalSums(block, sums);
-    for (int k = 0; k < 4; ++k) // trunc(F / (2 quant))
-        q[kRational[k]] = sums[k] / (16 * table->quant);
+    if (unsure & kRationalBits) {
+        int sums[4];
+        rationalSums(block, sums);
+        for (int k = 0; k < 4; ++k) // trunc(F / (2 quant))
+            q[kRational[k]] = sums[k] / (16 * table->quant);
+    }
     for (int k = 0; k < 64; ++k)
         out[k] = q[zigzag_order[k]];
 }
