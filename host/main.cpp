@@ -226,19 +226,19 @@ int main(int argc, char** argv) {
     // The graph, with the host's source in it.
     CComPtr<IGraphBuilder> graph;
     HRESULT hr = graph.CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER);
-    if (FAILED(hr)) return Fail("cannot create the filter graph: " + HrText(hr));
+    if (FAILED(hr)) return Fail("cannot create the filter graph: " + HrCodeAndName(hr));
     hr = S_OK;
     CComPtr<HostSource> source(new HostSource(std::move(video), std::move(audio), &hr));
-    if (FAILED(hr)) return Fail("cannot create the source: " + HrText(hr));
+    if (FAILED(hr)) return Fail("cannot create the source: " + HrCodeAndName(hr));
     hr = graph->AddFilter(source, L"Source");
-    if (FAILED(hr)) return Fail("cannot add the source to the graph: " + HrText(hr));
+    if (FAILED(hr)) return Fail("cannot add the source to the graph: " + HrCodeAndName(hr));
 
     COrvant* exporter = QV_CreateExportObject(&settings);
     if (!exporter) return Fail("the library offers no export of type '" + o.type + "'");
     hr = exporter->RenderPins(graph, source->VideoPin(), source->AudioPin());
     exporter->Release();
     if (FAILED(hr))
-        return Fail("the library could not build the export to '" + o.output + "': " + HrText(hr));
+        return Fail("the library could not build the export to '" + o.output + "': " + HrCodeAndName(hr));
 
     RunSettings run;
     run.totalFrames = totalFrames;
