@@ -40,7 +40,8 @@ TEST_P(AStopBeforeTheFirstFrame, EndsTheRunAsAStopWithNoFrame) {
     ASSERT_EQ(graph.CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER), S_OK);
     HRESULT hr = S_OK;
     CComPtr<HostSource> source(new HostSource(MakePatternVideo(64, 48, kFps, kFrames),
-                                              c.withAudio ? MakeToneAudio(kFrames * 44100 / kFps) : nullptr, &hr));
+                                              c.withAudio ? MakeToneAudio(kFrames * 44100 / kFps) : nullptr,
+                                              &hr));
     ASSERT_EQ(hr, S_OK);
     ASSERT_EQ(graph->AddFilter(source, L"Source"), S_OK);
 
