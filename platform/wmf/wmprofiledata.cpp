@@ -3,8 +3,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <set>
+#include <string>
 #include <strings.h>
 
 #include <libxml/parser.h>
@@ -79,6 +82,20 @@ bool Field(const xmlNode* n, const char* name, int64_t lo, int64_t hi, T* out, b
     if (!Number(n, name, lo, hi, &v, required, why)) return false;
     *out = T(v);
     return true;
+}
+
+// Where the XML reader stopped and why: "not well-formed XML at line 3: Opening and ending tag
+// mismatch: streamconfig line 2 and profile".
+std::string XmlErrorText(const xmlError* e) {
+    std::string text = "not well-formed XML";
+    if (!e) return text;
+    if (e->line > 0) text += " at line " + std::to_string(e->line);
+    if (e->int2 > 0) text += ", column " + std::to_string(e->int2);
+    std::string message = e->message ? e->message : "";
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+        message.pop_back();
+    if (!message.empty()) text += ": " + message;
+    return text;
 }
 
 bool ParseGuid(const char* text, GUID* guid) {
@@ -184,11 +201,17 @@ bool ParseWmProfile(const std::string& utf8, WmProfileDescription* profile, std:
         return false;
     }
     XmlDoc xml;
-    xml.doc = xmlReadMemory(text.data(), int(text.size()), "profile.prx", "UTF-8",
-                            XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (!xml.doc) {
-        *why = "not well-formed XML";
-        return false;
+    {
+        // A context of its own, so that the reader's error, with its line, is this text's.
+        std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> context(xmlNewParserCtxt(),
+                                                                           xmlFreeParserCtxt);
+        if (!context) throw std::bad_alloc();
+        xml.doc = xmlCtxtReadMemory(context.get(), text.data(), int(text.size()), "profile.prx", "UTF-8",
+                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        if (!xml.doc) {
+            *why = XmlErrorText(xmlCtxtGetLastError(context.get()));
+            return false;
+        }
     }
     const xmlNode* root = xmlDocGetRootElement(xml.doc);
     if (!root || !Named(root, "profile")) {

@@ -75,10 +75,9 @@ TEST(ShellFolders, CommonDataIsTheInstalledFolderUnlessTheEnvironmentNamesOne) {
         EXPECT_EQ(hr, S_OK);
     }
     ScopedVar common("ORVANTIS_COMMON_APPDATA", nullptr);
-    std::wstring installed = Folder(CSIDL_COMMON_APPDATA, &hr);
-    if (SUCCEEDED(hr)) {
-        EXPECT_EQ(installed, W(ORVANTIS_INSTALL_DATADIR));
-    }
+    // From the build tree: the share/ folder the build fills beside the libraries.
+    EXPECT_EQ(Folder(CSIDL_COMMON_APPDATA, &hr), W(std::string(ORVANTIS_BUILD_DIR) + "/share"));
+    EXPECT_EQ(hr, S_OK);
     EXPECT_EQ(Folder(0x0026, &hr), L"");
     EXPECT_EQ(hr, E_INVALIDARG);
     EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, nullptr), E_INVALIDARG);
