@@ -12,7 +12,8 @@ std::vector<std::wstring> FriendlyNamesOf(REFGUID category) {
         CComPtr<IMoniker> moniker;
         if (monikers->Next(1, &moniker, nullptr) != S_OK || !moniker) break;
         CComPtr<IPropertyBag> bag;
-        if (FAILED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void**>(&bag))) ||
+        if (FAILED(
+                moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void**>(&bag))) ||
             !bag)
             continue;
         VARIANT value;
@@ -28,7 +29,8 @@ std::wstring MissingCompressorText(const wchar_t* kind, const std::wstring& name
                                    const std::vector<std::wstring>& installed) {
     std::wstring text = std::wstring(L"No ") + kind + L" compressor is named '" + name + L"'; ";
     if (installed.empty()) return text + L"none is installed";
-    text += std::wstring(L"the installed ") + kind + L" compressor" + (installed.size() > 1 ? L"s are " : L" is ");
+    text += std::wstring(L"the installed ") + kind + L" compressor" +
+            (installed.size() > 1 ? L"s are " : L" is ");
     for (size_t i = 0; i < installed.size(); ++i)
         text += (i ? L", '" : L"'") + installed[i] + L"'";
     return text;

@@ -49,7 +49,8 @@ std::string ReasonOfErrorEntry(const std::string& text) {
         std::string part = text.substr(start, end - start);
         if (!part.empty() && part.back() == '\r') part.pop_back();
         const bool call = part.rfind("In ", 0) == 0 && part.find("::RenderPins: ") != std::string::npos;
-        if (!part.empty() && !call && part.rfind("HRESULT: ", 0) != 0) reason += (reason.empty() ? "" : " ") + part;
+        if (!part.empty() && !call && part.rfind("HRESULT: ", 0) != 0)
+            reason += (reason.empty() ? "" : " ") + part;
         start = end + 1;
     }
     return reason;

@@ -12,6 +12,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 
 #include "dshow/uuids.h"
 #include "mfc/cstring.h"
@@ -83,6 +84,29 @@ bool Field(const xmlNode* n, const char* name, int64_t lo, int64_t hi, T* out, b
     *out = T(v);
     return true;
 }
+
+// Keeps the first error the XML reader reports on this thread while it lives (the reader's error
+// handlers are the thread's).
+struct FirstXmlError {
+    FirstXmlError() : m_oldHandler(xmlStructuredError), m_oldContext(xmlStructuredErrorContext) {
+        xmlSetStructuredErrorFunc(this, &FirstXmlError::Keep);
+    }
+    ~FirstXmlError() {
+        xmlSetStructuredErrorFunc(m_oldContext, m_oldHandler);
+        if (seen) xmlResetError(&error);
+    }
+    static void Keep(void* self, xmlErrorPtr e) {
+        auto* first = static_cast<FirstXmlError*>(self);
+        if (first->seen || !e || e->level < XML_ERR_ERROR) return;
+        first->seen = xmlCopyError(e, &first->error) == 0;
+    }
+    bool seen = false;
+    xmlError error{};
+
+  private:
+    xmlStructuredErrorFunc m_oldHandler;
+    void* m_oldContext;
+};
 
 // Where the XML reader stopped and why: "not well-formed XML at line 3: Opening and ending tag
 // mismatch: streamconfig line 2 and profile".
@@ -206,10 +230,12 @@ bool ParseWmProfile(const std::string& utf8, WmProfileDescription* profile, std:
         std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> context(xmlNewParserCtxt(),
                                                                            xmlFreeParserCtxt);
         if (!context) throw std::bad_alloc();
+        // The first error is where the reader stopped; it goes on to report what follows from it.
+        FirstXmlError first;
         xml.doc = xmlCtxtReadMemory(context.get(), text.data(), int(text.size()), "profile.prx", "UTF-8",
                                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
         if (!xml.doc) {
-            *why = XmlErrorText(xmlCtxtGetLastError(context.get()));
+            *why = XmlErrorText(first.seen ? &first.error : xmlCtxtGetLastError(context.get()));
             return false;
         }
     }

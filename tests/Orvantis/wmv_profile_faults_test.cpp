@@ -102,8 +102,9 @@ const FaultCase kFaults[] = {
      L": not well-formed XML at line 7"},
     {"Utf8", "p.prx", [](const ScopedWmvFolders& f) { f.PutUser("p.prx", Bytes(kXml)); }, E_INVALIDARG, false,
      kLoad, L"the WMV profile '{U}p.prx' is UTF-8 text: a profile is UTF-16 little-endian text", L""},
-    {"Utf8WithMark", "p.prx", [](const ScopedWmvFolders& f) { f.PutUser("p.prx", Bytes("\xEF\xBB\xBF" + kXml)); },
-     E_INVALIDARG, false, kLoad, L"the WMV profile '{U}p.prx' is UTF-8 text", L""},
+    {"Utf8WithMark", "p.prx",
+     [](const ScopedWmvFolders& f) { f.PutUser("p.prx", Bytes("\xEF\xBB\xBF" + kXml)); }, E_INVALIDARG, false,
+     kLoad, L"the WMV profile '{U}p.prx' is UTF-8 text", L""},
     {"MismatchedTags", "p.prx", [](const ScopedWmvFolders& f) { f.PutUser("p.prx", Utf16Le(Mismatched())); },
      E_INVALIDARG, false, kLoad, L"the WMV profile '{U}p.prx' is no profile that Windows Media can load",
      L": not well-formed XML at line 6, column 16: Opening and ending tag mismatch: streamconfig line 2 and "
@@ -115,7 +116,8 @@ const FaultCase kFaults[] = {
 };
 
 std::wstring Fill(std::wstring text, const ScopedWmvFolders& f) {
-    for (auto [key, value] : {std::pair{L"{U}", W(f.UserProfiles())}, std::pair{L"{C}", W(f.CommonProfiles())}})
+    for (auto [key, value] :
+         {std::pair{L"{U}", W(f.UserProfiles())}, std::pair{L"{C}", W(f.CommonProfiles())}})
         for (size_t at = text.find(key); at != std::wstring::npos; at = text.find(key))
             text.replace(at, 3, value);
     return text;
@@ -151,7 +153,8 @@ TEST_P(WmvProfileFaults, FailWithAReasonThatNamesTheProfile) {
     ASSERT_NE(hrAt, std::wstring::npos);
     const std::wstring reason = text.substr(head.size(), hrAt - head.size());
     EXPECT_EQ(reason.rfind(Fill(c.reasonStart, folders), 0), 0u) << CStringW(reason.c_str()).ToUtf8();
-    EXPECT_NE(reason.find(Fill(c.reasonPart, folders)), std::wstring::npos) << CStringW(reason.c_str()).ToUtf8();
+    EXPECT_NE(reason.find(Fill(c.reasonPart, folders)), std::wstring::npos)
+        << CStringW(reason.c_str()).ToUtf8();
 
     // Nothing was copied out of or into the wrong place, and nothing was written here.
     EXPECT_TRUE(std::filesystem::is_empty(here.path()));
@@ -164,7 +167,9 @@ TEST_P(WmvProfileFaults, FailWithAReasonThatNamesTheProfile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WmvProfileFaults, testing::ValuesIn(kFaults),
-                         [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<FaultCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Where the user's profile folder cannot be made, the all-users profile is read where it lies.
 struct NoUserFolderCase {
