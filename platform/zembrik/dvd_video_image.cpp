@@ -49,7 +49,8 @@ bool WriteDvdVideoImage(const std::string& folder, const std::string& volumeId, 
     ChildProcessOptions options;
     options.stdoutFd = out.fd;
     options.firstFolder = programFolder;
-    if (!RunDvdTool({"genisoimage", "-quiet", "-dvd-video", "-udf", "-V", volumeId, "--", root}, options, why))
+    if (!RunDvdTool({"genisoimage", "-quiet", "-dvd-video", "-udf", "-V", volumeId, "--", root}, options,
+                    why))
         return false;
 
     // A whole image is whole sectors, with at least the volume descriptors after the system area.

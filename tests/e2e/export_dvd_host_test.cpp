@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -110,25 +109,26 @@ TEST_P(ExportDvdDisc, DvdReadersOpenAndPlayTheBurntDisc) {
     EXPECT_EQ(info->height, c.height);
     EXPECT_EQ(info->audio, std::vector<std::string>{"ac3"});
 
-    const std::optional<std::string> played = PlayDvdTitle(disc, &error);
-    ASSERT_TRUE(played.has_value()) << error;
-    const std::string stream = dir.file("played.mpg");
-    std::ofstream(stream, std::ios::binary) << *played;
-    // All of it decodes, sound included, and it holds every picture of the export.
-    ProgramResult decode =
-        RunProgram({"ffmpeg", "-v", "error", "-i", stream, "-map", "0", "-f", "null", "-"});
-    EXPECT_EQ(decode.exitStatus, 0);
-    EXPECT_EQ(decode.err, "");
-    auto audio = Probe({"-select_streams", "a", "-show_entries", "stream=codec_name", stream});
-    EXPECT_EQ(audio["codec_name"], "ac3");
     const std::string vob = dir.file("title.vob");
     ProgramResult extract =
         RunProgram({"xorriso", "-osirrox", "on", "-indev", disc, "-extract", "/VIDEO_TS/VTS_01_1.VOB", vob});
     ASSERT_EQ(extract.exitStatus, 0) << extract.err;
-    // The title is one cell: playing it reads the title VOB from its first block to its last.
     const std::string vobBytes = ReadWholeFile(vob);
-    EXPECT_TRUE(*played == vobBytes) << played->size() << " bytes played of " << vobBytes.size();
-    EXPECT_EQ(DecodedPictures(stream), exportFrames);
+    for (DvdStart start : {DvdStart::FirstPlay, DvdStart::Title1}) {
+        SCOPED_TRACE(start == DvdStart::FirstPlay ? "from the first play" : "title 1 chosen");
+        const std::optional<std::string> played = PlayDvd(disc, start, &error);
+        ASSERT_TRUE(played.has_value()) << error;
+        // The title is one cell: playing the disc reads the title VOB from its first block to its
+        // last, once, and stops.
+        EXPECT_TRUE(*played == vobBytes) << played->size() << " bytes played of " << vobBytes.size();
+    }
+    // All of it decodes, sound included, and it holds every picture of the export.
+    ProgramResult decode = RunProgram({"ffmpeg", "-v", "error", "-i", vob, "-map", "0", "-f", "null", "-"});
+    EXPECT_EQ(decode.exitStatus, 0);
+    EXPECT_EQ(decode.err, "");
+    auto audio = Probe({"-select_streams", "a", "-show_entries", "stream=codec_name", vob});
+    EXPECT_EQ(audio["codec_name"], "ac3");
+    EXPECT_EQ(DecodedPictures(vob), exportFrames);
 }
 
 INSTANTIATE_TEST_SUITE_P(TvSystems, ExportDvdDisc,

@@ -80,7 +80,8 @@ std::optional<DvdTitleInfo> ReadDvdTitleInfo(const std::string& image, std::stri
     info.chapters = title.nr_of_ptts;
 
     const vts_ptt_srpt_t* ptts = t.titleSet->vts_ptt_srpt;
-    if (title.vts_ttn < 1 || title.vts_ttn > ptts->nr_of_srpts || ptts->title[title.vts_ttn - 1].nr_of_ptts < 1) {
+    if (title.vts_ttn < 1 || title.vts_ttn > ptts->nr_of_srpts ||
+        ptts->title[title.vts_ttn - 1].nr_of_ptts < 1) {
         *error = "the title set has no chapter of title 1";
         return std::nullopt;
     }
@@ -135,7 +136,7 @@ std::optional<DvdDeclaredLayout> ReadDvdDeclaredLayout(const std::string& image,
     return layout;
 }
 
-std::optional<std::string> PlayDvdTitle(const std::string& image, std::string* error) {
+std::optional<std::string> PlayDvd(const std::string& image, DvdStart start, std::string* error) {
     dvdnav_t* opened = nullptr;
     if (dvdnav_open(&opened, image.c_str()) != DVDNAV_STATUS_OK) {
         *error = "libdvdnav cannot open " + image;
@@ -143,7 +144,7 @@ std::optional<std::string> PlayDvdTitle(const std::string& image, std::string* e
     }
     Nav nav(opened);
     if (dvdnav_set_PGC_positioning_flag(nav.get(), 1) != DVDNAV_STATUS_OK ||
-        dvdnav_title_play(nav.get(), 1) != DVDNAV_STATUS_OK) {
+        (start == DvdStart::Title1 && dvdnav_title_play(nav.get(), 1) != DVDNAV_STATUS_OK)) {
         *error = std::string("libdvdnav cannot play title 1: ") + dvdnav_err_to_string(nav.get());
         return std::nullopt;
     }
@@ -175,6 +176,6 @@ std::optional<std::string> PlayDvdTitle(const std::string& image, std::string* e
             break;
         }
     }
-    *error = "libdvdnav never reached the end of title 1";
+    *error = "libdvdnav never reached an end";
     return std::nullopt;
 }

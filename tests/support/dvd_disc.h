@@ -14,7 +14,7 @@ struct DvdTitleInfo {
     double seconds = 0;   // the same in seconds
     double frameRate = 0; // of that time: 25 or 29.97
     int width = 0, height = 0;
-    std::string tvSystem; // "PAL", "NTSC"
+    std::string tvSystem;           // "PAL", "NTSC"
     std::vector<std::string> audio; // "ac3", "mpeg1", "mpeg2", "lpcm", "dts", "sdds"
 };
 
@@ -42,6 +42,10 @@ struct DvdDeclaredLayout {
 std::optional<DvdDeclaredLayout> ReadDvdDeclaredLayout(const std::string& image, uint32_t managerFirst,
                                                        std::string* error);
 
-// Plays title 1 with libdvdnav from its start until the navigator stops, and returns the MPEG
-// program stream it delivered. Empty (with *error) when the title cannot be played to its end.
-std::optional<std::string> PlayDvdTitle(const std::string& image, std::string* error);
+// Where libdvdnav starts: where a player starts when the disc is put in (the video manager's
+// first-play program chain), or title 1 chosen at once.
+enum class DvdStart { FirstPlay, Title1 };
+
+// Plays the disc with libdvdnav until the navigator stops, and returns the MPEG program stream
+// it delivered. Empty (with *error) when it cannot be played to an end.
+std::optional<std::string> PlayDvd(const std::string& image, DvdStart start, std::string* error);
