@@ -33,7 +33,8 @@ std::vector<uint8_t> Frame(long k) {
     std::vector<uint8_t> bytes;
     for (int row = 0; row < kH; ++row)
         for (int x = 0; x < kW; ++x)
-            bytes.insert(bytes.end(), {uint8_t(k * 7 + row * 19), uint8_t(x * 16 + k * 3), uint8_t((x + k) * 11), 0});
+            bytes.insert(bytes.end(),
+                         {uint8_t(k * 7 + row * 19), uint8_t(x * 16 + k * 3), uint8_t((x + k) * 11), 0});
     return bytes;
 }
 
@@ -93,8 +94,10 @@ TEST_P(GifSameRate, KeepsItsBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gif, GifSameRate,
-                         testing::Values(SameRateCase{"Fps10", 10, 20, 837479778242387910ull}, SameRateCase{"Fps20", 20, 30, 10587421016665747077ull},
-                                         SameRateCase{"Fps25", 25, 40, 3956276829353058726ull}, SameRateCase{"Fps50", 50, 60, 382980531467272562ull}),
+                         testing::Values(SameRateCase{"Fps10", 10, 20, 837479778242387910ull},
+                                         SameRateCase{"Fps20", 20, 30, 10587421016665747077ull},
+                                         SameRateCase{"Fps25", 25, 40, 3956276829353058726ull},
+                                         SameRateCase{"Fps50", 50, 60, 382980531467272562ull}),
                          [](const testing::TestParamInfo<SameRateCase>& info) { return info.param.name; });
 
 struct TimingCase {
@@ -129,7 +132,8 @@ TEST_P(GifTiming, LastsAsLongAsItsSourceInABrowser) {
         // Browsers play a delay below 2 hundredths as 10.
         played += f.delay < 2 ? 10 : f.delay;
     }
-    const std::vector<int> first(delays.begin(), delays.begin() + std::min(delays.size(), c.firstDelays.size()));
+    const std::vector<int> first(delays.begin(),
+                                 delays.begin() + std::min(delays.size(), c.firstDelays.size()));
     EXPECT_EQ(first, c.firstDelays);
     const double seconds = double(FrameStart(c.sourceFrames, c.num, c.den)) / 10000000;
     EXPECT_NEAR(written / 100.0, seconds, 0.01) << written;
