@@ -41,3 +41,17 @@ class ScopedCaptureLog {
   private:
     ILog* m_previous;
 };
+
+// Installs a CaptureLog as the platform's log (where the system filters and libav write) for the
+// life of the object.
+class ScopedPlatformLog {
+  public:
+    ScopedPlatformLog();
+    ~ScopedPlatformLog();
+    // Whether an error entry holds text.
+    bool HasError(const std::wstring& text) const;
+    CaptureLog log;
+
+  private:
+    ILog* m_previous;
+};
