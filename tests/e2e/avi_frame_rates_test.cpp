@@ -142,7 +142,7 @@ TEST_P(AviChainFailures, TheFailingFilterLogsItsCause) {
             EXPECT_EQ(code == -1 ? run.runResult : HRESULT(run.eventParam), c.hr) << c.name;
         }
     }
-    EXPECT_TRUE(capture.HasError(c.cause)) << c.name;
+    EXPECT_TRUE(capture.Has(c.cause)) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -45,7 +45,7 @@ ScopedPlatformLog::~ScopedPlatformLog() {
     Platform_SetLog(m_previous);
 }
 
-bool ScopedPlatformLog::HasError(const std::wstring& text) const {
+bool ScopedPlatformLog::Has(const std::wstring& text) const {
     for (const LogEntry& e : ErrorEntries(log))
         if (e.text.find(text) != std::wstring::npos) return true;
     return false;

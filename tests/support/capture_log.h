@@ -42,15 +42,15 @@ class ScopedCaptureLog {
     ILog* m_previous;
 };
 
-// Installs a CaptureLog as the platform's log (where the system filters and libav write) for the
-// life of the object.
+// Installs a CaptureLog as the platform's log (that of the system filters and the outside
+// libraries' stand-ins) for the life of the object.
 class ScopedPlatformLog {
   public:
     ScopedPlatformLog();
     ~ScopedPlatformLog();
-    // Whether an error entry holds text.
-    bool HasError(const std::wstring& text) const;
     CaptureLog log;
+    // Whether an error entry holds text.
+    bool Has(const std::wstring& text) const;
 
   private:
     ILog* m_previous;
