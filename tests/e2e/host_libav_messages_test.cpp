@@ -59,11 +59,12 @@ TEST_P(HostLibavMessages, GoToTheLogAndNotToStandardError) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, HostLibavMessages,
-                         testing::Values(MessagesCase{"NoLog", LogSetting::None, false},
-                                         MessagesCase{"HostLog", LogSetting::HostLog, false},
-                                         MessagesCase{"ProcessLogFile", LogSetting::ProcessLogFile, false},
-                                         MessagesCase{"ProcessLogOnStderr", LogSetting::ProcessLogOnStderr, true}),
-                         [](const testing::TestParamInfo<MessagesCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Settings, HostLibavMessages,
+    testing::Values(MessagesCase{"NoLog", LogSetting::None, false},
+                    MessagesCase{"HostLog", LogSetting::HostLog, false},
+                    MessagesCase{"ProcessLogFile", LogSetting::ProcessLogFile, false},
+                    MessagesCase{"ProcessLogOnStderr", LogSetting::ProcessLogOnStderr, true}),
+    [](const testing::TestParamInfo<MessagesCase>& info) { return std::string(info.param.name); });
 
 } // namespace
