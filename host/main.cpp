@@ -16,6 +16,7 @@
 #include "dshow/dshow.h"
 #include "dvd_conversion.h"
 #include "file_names.h"
+#include "host_log.h"
 #include "host_temp_folder.h"
 #include "options.h"
 #include "orvantis/orvantis.h"
@@ -31,28 +32,10 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-// The host's own log: every entry of the library's log, appended to a file.
-class FileLog final : public ILog {
-  public:
-    explicit FileLog(FILE* f) : m_file(f) {}
-    ~FileLog() = default;
-    void Release() override {}
-    LONG AttachExternalLog(void*) override { return S_OK; }
-    void Write(int level, const char* text, const char* file, int line) override {
-        std::fprintf(m_file, "%d %s (%s:%d)\n", level, text ? text : "", file ? file : "", line);
-        std::fflush(m_file);
-    }
-    void WriteW(int level, const wchar_t* text, const char* file, int line) override {
-        Write(level, CStringW(text).ToUtf8().c_str(), file, line);
-    }
-
-  private:
-    FILE* m_file;
-};
-
+// The host's log, attached to the library's while the host runs.
 struct LogAttachment {
     FILE* file = nullptr;
-    FileLog* log = nullptr;
+    HostLog* log = nullptr;
     ~LogAttachment() {
         if (log) QV_AttachExternalLog(nullptr);
         delete log;
@@ -146,9 +129,9 @@ int main(int argc, char** argv) {
     if (!o.logFile.empty()) {
         logAttachment.file = OpenLogFile(o.logFile, &error);
         if (!logAttachment.file) return Fail(error);
-        logAttachment.log = new FileLog(logAttachment.file);
-        QV_AttachExternalLog(logAttachment.log);
     }
+    logAttachment.log = new HostLog(logAttachment.file);
+    QV_AttachExternalLog(logAttachment.log);
 
     // The media.
     std::unique_ptr<VideoInput> video;
@@ -273,7 +256,8 @@ int main(int argc, char** argv) {
                          o.type == "dvd" ? "the disc was not burnt" : "nothing was converted");
             return StopSignals::ExitStatus(outcome.signal);
         }
-        if (int status = conversion.Finish(&settings)) return status;
+        logAttachment.log->TakeErrors();
+        if (int status = conversion.Finish(&settings, signals, logAttachment.log)) return status;
         if (o.type == "dvd") return 0;
     }
     if (!output.Commit(&error)) return Fail(error);

@@ -1,8 +1,9 @@
 // Ctrl-C, SIGTERM and SIGHUP for the sample host; SIGPIPE and SIGXFSZ turn into failed writes.
 // The handler only counts the signal and writes its number to a pipe; a watcher thread reads the
 // pipe and does the work. The first signal asks the export to stop (the host's event loop looks
-// at Received()); the second runs the last-moment clean-up and ends the process at once with
-// 128 + the signal's number.
+// at Received()) and stops the program the library runs (ffmpeg, dvdauthor) or its burn; the
+// second kills the library's programs, runs the last-moment clean-up and ends the process at
+// once with 128 + the signal's number.
 #pragma once
 #include <atomic>
 #include <functional>
