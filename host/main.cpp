@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     std::string error;
     auto parsed = ParseOptions(argc, argv, &error);
     if (!parsed) {
-        std::fprintf(stderr, "orvantis-export: %s\n\n%s", error.c_str(), UsageText().c_str());
+        std::fputs(UsageErrorText(error).c_str(), stderr);
         return 2;
     }
     HostOptions o = *parsed;

@@ -60,6 +60,10 @@ std::string UsageText() {
     return o.str();
 }
 
+std::string UsageErrorText(const std::string& error) {
+    return "orvantis-export: " + error + "; see --help\n";
+}
+
 std::optional<HostOptions> ParseOptions(int argc, char** argv, std::string* error) {
     HostOptions o;
     std::vector<std::string> args(argv + 1, argv + argc);
