@@ -133,10 +133,19 @@ bool ConversionJob::Prepare(ExportSettings* settings, std::string* error) {
     return true;
 }
 
-int ConversionJob::Finish(ExportSettings* settings, const StopSignals& signals, HostLog* log) {
+int ConversionJob::Finish(ExportSettings* settings, StopSignals& signals, HostLog* log) {
     if (!m_active) return 0;
     const CStringW input = CStringW::FromUtf8(m_intermediate);
     const bool dvd = m_type == "dvd";
+    signals.OnFirst([] {
+        std::fputs("orvantis-export: stopping: the running program is ended and nothing further is done; a "
+                   "second signal ends the export at once\n",
+                   stderr);
+    });
+    struct ForgetNote {
+        StopSignals& s;
+        ~ForgetNote() { s.OnFirst(nullptr); }
+    } forgetNote{signals};
     int r;
     if (!dvd) {
         settings->m_strOutFileName = CStringW::FromUtf8(m_target);

@@ -79,6 +79,11 @@ void StopSignals::OnSecond(std::function<void()> cleanUp) {
     m_cleanUp = std::move(cleanUp);
 }
 
+void StopSignals::OnFirst(std::function<void()> note) {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_note = std::move(note);
+}
+
 void StopSignals::watch() {
     int seen = 0;
     for (;;) {
@@ -89,6 +94,8 @@ void StopSignals::watch() {
         if (++seen < 2) {
             // The event loop sees Received(); a program the library runs meanwhile is stopped.
             RequestChildProcessStop();
+            std::lock_guard<std::mutex> g(m_lock);
+            if (m_note) m_note();
             continue;
         }
         // Nothing the library started outlives the host, nor writes while the files go.

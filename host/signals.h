@@ -25,6 +25,8 @@ class StopSignals {
     // What the second signal does before the process ends (on the watcher thread); empty: nothing.
     // Once this returns with an empty function, no earlier one runs any more.
     void OnSecond(std::function<void()> cleanUp);
+    // What the first signal does besides (on the watcher thread); empty: nothing.
+    void OnFirst(std::function<void()> note);
     // The exit status for a signal: 130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP.
     static int ExitStatus(int signal) { return 128 + signal; }
 
@@ -34,4 +36,5 @@ class StopSignals {
     std::thread m_watcher;
     std::mutex m_lock;
     std::function<void()> m_cleanUp;
+    std::function<void()> m_note;
 };
