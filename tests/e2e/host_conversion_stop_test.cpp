@@ -50,17 +50,20 @@ TEST_P(ConversionStop, StopsTheProgramAndTheJob) {
     TempFolder bin, dir, tmp;
     const std::string pidFile = bin.file("pid");
     // It says its pid once it runs, then hangs as the program it became.
-    WriteScript(bin.file(c.program), std::string(c.stand == Stand::IgnoresStop ? "trap '' TERM INT HUP\n" : "") +
-                                         "echo $$ > '" + pidFile + ".new'\n/bin/mv '" + pidFile + ".new' '" +
-                                         pidFile + "'\nexec /bin/sleep 1000\n");
-    if (std::string(c.program) != "ffmpeg") std::filesystem::create_symlink("/usr/bin/ffmpeg", bin.file("ffmpeg"));
+    WriteScript(bin.file(c.program),
+                std::string(c.stand == Stand::IgnoresStop ? "trap '' TERM INT HUP\n" : "") + "echo $$ > '" +
+                    pidFile + ".new'\n/bin/mv '" + pidFile + ".new' '" + pidFile +
+                    "'\nexec /bin/sleep 1000\n");
+    if (std::string(c.program) != "ffmpeg")
+        std::filesystem::create_symlink("/usr/bin/ffmpeg", bin.file("ffmpeg"));
     const bool dvd = std::string(c.type) == "dvd";
     const std::string out = dir.file(dvd ? "disc.iso" : "out.mpg");
     if (!dvd) WriteBytes(out, "the previous export");
     ProgramOptions options;
     options.ownProcessGroup = true;
-    RunningProgram host({"env", "-u", "ORVANTIS_BURNER", "PATH=" + bin.path(), "TMPDIR=" + tmp.path(), HostPath(),
-                         "--type", c.type, dvd ? "--burn-to" : "-o", out, "--size", "96x64", "--duration", "1"},
+    RunningProgram host({"env", "-u", "ORVANTIS_BURNER", "PATH=" + bin.path(), "TMPDIR=" + tmp.path(),
+                         HostPath(), "--type", c.type, dvd ? "--burn-to" : "-o", out, "--size", "96x64",
+                         "--duration", "1"},
                         options);
     ASSERT_TRUE(host.Started());
     // Until the stand-in runs (or the host has ended without it).
@@ -76,9 +79,9 @@ TEST_P(ConversionStop, StopsTheProgramAndTheJob) {
         host.Signal(c.sig);
     // A second signal, once the first has been taken, ends the host at once.
     if (c.send == Send::HostTwice) {
-        ASSERT_TRUE(host.WaitForError(
-            [](const std::string& err) { return err.find("orvantis-export: stopping") != std::string::npos; }))
-            << host.Error();
+        ASSERT_TRUE(host.WaitForError([](const std::string& err) {
+            return err.find("orvantis-export: stopping") != std::string::npos;
+        })) << host.Error();
         host.Signal(c.sig);
     }
     EXPECT_EQ(host.Wait(), 128 + c.sig) << host.Error();
@@ -100,20 +103,18 @@ TEST_P(ConversionStop, StopsTheProgramAndTheJob) {
 
 INSTANTIATE_TEST_SUITE_P(
     Host, ConversionStop,
-    testing::Values(ConversionStopCase{"ffmpeg_hangs_sigint", "mpeg", "ffmpeg", Stand::Hangs, SIGINT, Send::Host},
-                    ConversionStopCase{"ffmpeg_ignores_sigterm", "mpeg", "ffmpeg", Stand::IgnoresStop, SIGTERM,
-                                       Send::Host},
-                    ConversionStopCase{"ffmpeg_hangs_sighup", "mpeg", "ffmpeg", Stand::Hangs, SIGHUP, Send::Host},
-                    ConversionStopCase{"ffmpeg_ctrl_c_to_the_group", "mpeg", "ffmpeg", Stand::Hangs, SIGINT,
-                                       Send::Group},
-                    ConversionStopCase{"ffmpeg_ignores_two_sigints", "mpeg", "ffmpeg", Stand::IgnoresStop, SIGINT,
-                                       Send::HostTwice},
-                    ConversionStopCase{"dvd_ffmpeg_hangs_sigterm", "dvd", "ffmpeg", Stand::Hangs, SIGTERM,
-                                       Send::Host},
-                    ConversionStopCase{"dvdauthor_hangs_sigterm", "dvd", "dvdauthor", Stand::Hangs, SIGTERM,
-                                       Send::Host},
-                    ConversionStopCase{"dvdauthor_ignores_ctrl_c_to_the_group", "dvd", "dvdauthor",
-                                       Stand::IgnoresStop, SIGINT, Send::Group}),
+    testing::Values(
+        ConversionStopCase{"ffmpeg_hangs_sigint", "mpeg", "ffmpeg", Stand::Hangs, SIGINT, Send::Host},
+        ConversionStopCase{"ffmpeg_ignores_sigterm", "mpeg", "ffmpeg", Stand::IgnoresStop, SIGTERM,
+                           Send::Host},
+        ConversionStopCase{"ffmpeg_hangs_sighup", "mpeg", "ffmpeg", Stand::Hangs, SIGHUP, Send::Host},
+        ConversionStopCase{"ffmpeg_ctrl_c_to_the_group", "mpeg", "ffmpeg", Stand::Hangs, SIGINT, Send::Group},
+        ConversionStopCase{"ffmpeg_ignores_two_sigints", "mpeg", "ffmpeg", Stand::IgnoresStop, SIGINT,
+                           Send::HostTwice},
+        ConversionStopCase{"dvd_ffmpeg_hangs_sigterm", "dvd", "ffmpeg", Stand::Hangs, SIGTERM, Send::Host},
+        ConversionStopCase{"dvdauthor_hangs_sigterm", "dvd", "dvdauthor", Stand::Hangs, SIGTERM, Send::Host},
+        ConversionStopCase{"dvdauthor_ignores_ctrl_c_to_the_group", "dvd", "dvdauthor", Stand::IgnoresStop,
+                           SIGINT, Send::Group}),
     [](const testing::TestParamInfo<ConversionStopCase>& info) { return std::string(info.param.name); });
 
 } // namespace
