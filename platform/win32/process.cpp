@@ -249,6 +249,8 @@ bool ChildProcess::ended(bool block) {
     int status = 0;
     while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
     }
+    // A stop ends whatever the child started too; the group's id stays taken while any of it is left.
+    if (m_stopped) kill(-m_pid, SIGKILL);
     release();
     m_pid = -1;
     if (WIFEXITED(status)) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "support/host_runner.h"
@@ -25,6 +26,13 @@ bool Alive(pid_t pid) {
     if (!std::getline(stat, line)) return false;
     const size_t close = line.rfind(')');
     return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+// Whether the process is gone, or about to: a killed process ends once the kernel next runs it.
+bool Ends(pid_t pid) {
+    for (int i = 0; i < 1000 && Alive(pid); ++i)
+        usleep(10000);
+    return !Alive(pid);
 }
 
 enum class Stand { Hangs, IgnoresStop };
@@ -85,7 +93,7 @@ TEST_P(ConversionStop, StopsTheProgramAndTheJob) {
         host.Signal(c.sig);
     }
     EXPECT_EQ(host.Wait(), 128 + c.sig) << host.Error();
-    EXPECT_FALSE(Alive(program)) << c.program << " outlived the host";
+    EXPECT_TRUE(Ends(program)) << c.program << " outlived the host";
     if (c.send != Send::HostTwice) {
         EXPECT_NE(host.Error().find(dvd ? "stopped during the DVD job; the disc was not burnt\n"
                                         : "stopped during the MPEG conversion; nothing was converted\n"),

@@ -27,6 +27,13 @@ bool Alive(pid_t pid) {
     return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
 }
 
+// Whether the process is gone, or about to: a killed process ends once the kernel next runs it.
+bool Ends(pid_t pid) {
+    for (int i = 0; i < 1000 && Alive(pid); ++i)
+        usleep(10000);
+    return !Alive(pid);
+}
+
 // Clears the stop a test asked for, whatever way it ends.
 struct StopClearer {
     ~StopClearer() { ClearChildProcessStop(); }
@@ -63,7 +70,7 @@ TEST_P(ChildStop, EndsTheChildAndWhatItStarted) {
     RequestChildProcessStop();
     EXPECT_EQ(child.Wait(), GetParam().code);
     EXPECT_TRUE(child.EndedByStop());
-    EXPECT_FALSE(Alive(left)) << "what the child started outlived it";
+    EXPECT_TRUE(Ends(left)) << "what the child started outlived it";
     // Nothing new starts during a stop.
     ChildProcess next;
     EXPECT_FALSE(next.Start({"/bin/true"}));
@@ -92,7 +99,7 @@ TEST(ChildProcessEnd, AWrapperThatGoesEndsItsChildUnlessDetached) {
         other.Detach();
         EXPECT_FALSE(other.Started());
     }
-    EXPECT_FALSE(Alive(ended));
+    EXPECT_TRUE(Ends(ended));
     EXPECT_TRUE(Alive(detached));
     kill(detached, SIGKILL);
 }
