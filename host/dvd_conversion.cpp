@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "host_log.h"
+#include "library_log.h"
 #include "orvantis/orvantis.h"
 #include "signals.h"
 #include "win32/privatefolder.h"
@@ -57,7 +57,7 @@ const char* DvdResultText(int r) {
 }
 
 // The library's first reason for the failure, in brackets; empty when it logged none.
-std::string LibraryReason(HostLog* log) {
+std::string LibraryReason(LibraryLog* log) {
     if (!log) return {};
     for (const std::string& e : log->TakeErrors())
         if (!e.empty()) return " (" + e + ")";
@@ -133,7 +133,7 @@ bool ConversionJob::Prepare(ExportSettings* settings, std::string* error) {
     return true;
 }
 
-int ConversionJob::Finish(ExportSettings* settings, StopSignals& signals, HostLog* log) {
+int ConversionJob::Finish(ExportSettings* settings, StopSignals& signals, LibraryLog* log) {
     if (!m_active) return 0;
     const CStringW input = CStringW::FromUtf8(m_intermediate);
     const bool dvd = m_type == "dvd";

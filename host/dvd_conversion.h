@@ -7,7 +7,7 @@
 #include <string>
 
 struct ExportSettings;
-class HostLog;
+class LibraryLog;
 class PrivateTempFolder;
 class StopSignals;
 
@@ -47,7 +47,7 @@ class ConversionJob {
     // 1 (with a message naming the result code and the library's reason on standard error) when
     // it did not, 128 + the signal when a stop signal came meanwhile: the signal stops the
     // running program (ffmpeg, dvdauthor) or the burn, and nothing further is converted or burnt.
-    int Finish(ExportSettings* settings, StopSignals& signals, HostLog* log);
+    int Finish(ExportSettings* settings, StopSignals& signals, LibraryLog* log);
 
   private:
     std::string m_type;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <strings.h>
 #include <unistd.h>
@@ -16,8 +17,8 @@
 #include "dshow/dshow.h"
 #include "dvd_conversion.h"
 #include "file_names.h"
-#include "host_log.h"
 #include "host_temp_folder.h"
+#include "library_log.h"
 #include "options.h"
 #include "orvantis/orvantis.h"
 #include "output_file.h"
@@ -32,14 +33,11 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-// The host's log, attached to the library's while the host runs.
+// The host's log stays attached to the library's from its opening to the end of main.
 struct LogAttachment {
-    FILE* file = nullptr;
-    HostLog* log = nullptr;
+    std::unique_ptr<LibraryLog> log;
     ~LogAttachment() {
         if (log) QV_AttachExternalLog(nullptr);
-        delete log;
-        if (file) std::fclose(file);
     }
 };
 
@@ -70,6 +68,17 @@ std::string FrameSizeProblem(const HostOptions& o, int w, int h) {
     if (mpeg4 && (w % 2 || h % 2))
         return "a frame of " + std::to_string(w) + "x" + std::to_string(h) + " cannot be exported as " +
                o.type + ": its MPEG-4 compressor takes even frame sizes only";
+    return {};
+}
+
+// What the user can do about a chain that could not be built, where the host knows more than the
+// library's words. The WMV encoder (Windows Media Video 7 and 8) takes even widths only; its
+// height may be odd, and a profile of a fixed size scales any frame, so only the refusal says it.
+std::string BuildHint(const HostOptions& o, const ExportSettings& s, HRESULT hr, const std::string& reason) {
+    if (o.type == "wmv" && hr == E_INVALIDARG && s.m_nOutX % 2 &&
+        reason.find("WM ASF Writer cannot take") != std::string::npos)
+        return " (the Windows Media Video encoder takes even frame widths only; a profile of a fixed size, "
+               "such as wmv-320x240-300k.prx, takes frames of any size)";
     return {};
 }
 
@@ -125,13 +134,15 @@ int main(int argc, char** argv) {
         ~ForgetCleanUp() { s.OnSecond(nullptr); }
     } forgetFolderCleanUp{signals};
 
+    // Attached with or without --log: the host's message gives the reason of a failed step.
     LogAttachment logAttachment;
+    FILE* logFile = nullptr;
     if (!o.logFile.empty()) {
-        logAttachment.file = OpenLogFile(o.logFile, &error);
-        if (!logAttachment.file) return Fail(error);
+        logFile = OpenLogFile(o.logFile, &error);
+        if (!logFile) return Fail(error);
     }
-    logAttachment.log = new HostLog(logAttachment.file);
-    QV_AttachExternalLog(logAttachment.log);
+    logAttachment.log = std::make_unique<LibraryLog>(logFile);
+    QV_AttachExternalLog(logAttachment.log.get());
 
     // The media.
     std::unique_ptr<VideoInput> video;
@@ -220,8 +231,11 @@ int main(int argc, char** argv) {
     if (!exporter) return Fail("the library offers no export of type '" + o.type + "'");
     hr = exporter->RenderPins(graph, source->VideoPin(), source->AudioPin());
     exporter->Release();
-    if (FAILED(hr))
-        return Fail("the library could not build the export to '" + o.output + "': " + HrText(hr));
+    if (FAILED(hr)) {
+        const std::string reason = logAttachment.log->LastReason();
+        return Fail("the library could not build the export to '" + o.output + "': " + HrText(hr) +
+                    (reason.empty() ? "" : ": " + reason) + BuildHint(o, settings, hr, reason));
+    }
 
     RunSettings run;
     run.totalFrames = totalFrames;
@@ -257,7 +271,7 @@ int main(int argc, char** argv) {
             return StopSignals::ExitStatus(outcome.signal);
         }
         logAttachment.log->TakeErrors();
-        if (int status = conversion.Finish(&settings, signals, logAttachment.log)) return status;
+        if (int status = conversion.Finish(&settings, signals, logAttachment.log.get())) return status;
         if (o.type == "dvd") return 0;
     }
     if (!output.Commit(&error)) return Fail(error);
