@@ -270,7 +270,8 @@ int main(int argc, char** argv) {
                          o.type == "dvd" ? "the disc was not burnt" : "nothing was converted");
             return StopSignals::ExitStatus(outcome.signal);
         }
-        if (int status = conversion.Finish(&settings)) return status;
+        logAttachment.log->TakeErrors();
+        if (int status = conversion.Finish(&settings, signals, logAttachment.log.get())) return status;
         if (o.type == "dvd") return 0;
     }
     if (!output.Commit(&error)) return Fail(error);
