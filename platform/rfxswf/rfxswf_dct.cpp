@@ -53,14 +53,6 @@ void rationalSums(const int* __restrict f, int sums[4]) {
     sums[3] = both;
 }
 
-// Whether all 64 samples are equal: then every AC coefficient is exactly 0.
-bool flat(const int* f) {
-    int differ = 0;
-    for (int i = 1; i < 64; ++i)
-        differ |= f[i] ^ f[0];
-    return differ == 0;
-}
-
 // Up to this many coefficients the inverse adds basis pictures instead of the two passes.
 const int kSparseLimit = 6;
 
@@ -69,7 +61,7 @@ const int kSparseLimit = 6;
 namespace dct_impl {
 
 void dct(int* block, bool avx2) {
-    if (flat(block)) { // F(0,0) = 8 f, the rest 0; trunc(F + 0.5) as below
+    if (allEqual(block, avx2)) { // F(0,0) = 8 f, the rest 0; trunc(F + 0.5) as below
         int dc = (64 * block[0] + 4) / 8;
         for (int i = 0; i < 64; ++i)
             block[i] = 0;
@@ -125,15 +117,12 @@ void idct_positions(int* block, const unsigned char* nonzero, int count, bool av
 void dct2(const dctquant_t* table, const int* block, int* out, bool avx2) {
     // No weight exceeds 1/4, so |F| <= (sum of |f|) / 4: below 2 quant everywhere when the sum is
     // below 8 quant, and then every quotient truncates to 0.
-    int magnitude = 0;
-    for (int i = 0; i < 64; ++i)
-        magnitude += block[i] < 0 ? -block[i] : block[i];
-    if (magnitude < 8 * table->quant) {
+    if (absSum(block, avx2) < 8 * table->quant) {
         for (int i = 0; i < 64; ++i)
             out[i] = 0;
         return;
     }
-    if (flat(block)) {
+    if (allEqual(block, avx2)) { // every AC coefficient is exactly 0
         for (int i = 1; i < 64; ++i)
             out[i] = 0;
         out[0] = 64 * block[0] / (16 * table->quant);

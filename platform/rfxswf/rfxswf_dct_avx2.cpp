@@ -156,4 +156,24 @@ ORV_AVX2 uint64_t sparseInverseAvx2(const int* in, const unsigned char* nonzero,
     return unsure;
 }
 
+ORV_AVX2 int absSumAvx2(const int* in) {
+    __m256i s = _mm256_setzero_si256();
+    for (int i = 0; i < 64; i += 8)
+        s = _mm256_add_epi32(s,
+                             _mm256_abs_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i))));
+    __m128i h = _mm_add_epi32(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
+    h = _mm_add_epi32(h, _mm_shuffle_epi32(h, 0x4E));
+    h = _mm_add_epi32(h, _mm_shuffle_epi32(h, 0xB1));
+    return _mm_cvtsi128_si32(h);
+}
+
+ORV_AVX2 bool allEqualAvx2(const int* in) {
+    const __m256i first = _mm256_set1_epi32(in[0]);
+    __m256i differ = _mm256_setzero_si256();
+    for (int i = 0; i < 64; i += 8)
+        differ = _mm256_or_si256(
+            differ, _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)), first));
+    return _mm256_testz_si256(differ, differ) != 0;
+}
+
 } // namespace dct_kernels

@@ -90,6 +90,22 @@ uint64_t inverse(const int* in, int* out, bool avx2) {
     return integerParts(s, kFloor, out);
 }
 
+int absSum(const int* in, bool avx2) {
+    if (avx2) return absSumAvx2(in);
+    int s = 0;
+    for (int i = 0; i < 64; ++i)
+        s += in[i] < 0 ? -in[i] : in[i];
+    return s;
+}
+
+bool allEqual(const int* in, bool avx2) {
+    if (avx2) return allEqualAvx2(in);
+    int differ = 0;
+    for (int i = 1; i < 64; ++i)
+        differ |= in[i] ^ in[0];
+    return differ == 0;
+}
+
 uint64_t sparseInverse(const int* in, const unsigned char* nonzero, int count, int* out, bool avx2) {
     if (avx2) return sparseInverseAvx2(in, nonzero, count, out);
     const Basis& b = basis();

@@ -33,9 +33,15 @@ uint64_t inverse(const int* in, int* out, bool avx2);
 // The same from the count coefficients at raster positions nonzero (the others 0).
 uint64_t sparseInverse(const int* in, const unsigned char* nonzero, int count, int* out, bool avx2);
 
+// The sum of |in[i]| over the 64 entries, and whether all 64 are equal.
+int absSum(const int* in, bool avx2);
+bool allEqual(const int* in, bool avx2);
+
 // The AVX2 and FMA forms (rfxswf_dct_avx2.cpp), for processors that have them.
 uint64_t forwardAvx2(const double* left, const int* in, double add, Rule rule, int* out);
 uint64_t inverseAvx2(const int* in, int* out);
 uint64_t sparseInverseAvx2(const int* in, const unsigned char* nonzero, int count, int* out);
+int absSumAvx2(const int* in);
+bool allEqualAvx2(const int* in);
 
 } // namespace dct_kernels
