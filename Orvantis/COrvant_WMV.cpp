@@ -45,7 +45,7 @@ std::wstring ShownFolder(const CStringW& strFolder, int nFolder) {
     WCHAR base[MAX_PATH] = {};
     if (SUCCEEDED(SHGetFolderPathW(nullptr, nFolder, nullptr, SHGFP_TYPE_CURRENT, base)))
         return L"'" + std::wstring(base) + L"/Torvel/WMVConfig/' (which cannot be made)";
-    return L"(none: the system names no such data folder)";
+    return L"(none: its data folder cannot be had)";
 }
 
 // The profile file, open from its opening until RenderPins returns, on every way out.
@@ -141,13 +141,14 @@ HRESULT COrvant_WMV::RenderPins(IGraphBuilder* pGraphBuilder, IPin* pVideoPin, I
             ORV_TRACE("COrvant_WMV::RenderPins Profile Not found");
             const CStringW strShared = strCommonFolder + strName;
             bool bCopied = false;
-            if (!strUserFolder.IsEmpty()) {
+            // Both folders or no copy: a path without its folder would be the current folder's.
+            if (!strUserFolder.IsEmpty() && !strCommonFolder.IsEmpty()) {
                 ORV_TRACE("COrvant_WMV::RenderPins Profile Copy");
                 // One already there is never replaced: another export may have just made it.
                 bCopied = CopyFileW(strShared, strProfile, TRUE) || GetLastError() == ERROR_FILE_EXISTS;
             }
-            // Without the user's copy the shared profile is read where it lies: a profile path
-            // without its folder would be the current folder's, where nothing is to be written.
+            // Without the user's copy the shared profile is read where it lies: nothing is read
+            // from, or written into, the current folder.
             if (!bCopied) strProfile = strCommonFolder.IsEmpty() ? CStringW() : strShared;
         }
 
