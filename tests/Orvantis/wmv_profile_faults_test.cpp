@@ -95,8 +95,8 @@ const FaultCase kFaults[] = {
          setenv("XDG_DATA_HOME", (f.CommonData() + "/file/data").c_str(), 1);
      },
      E_UNEXPECTED, true, L"",
-     L"the WMV profile 'p.prx' is in neither the user's profile folder (none: the system names no such data "
-     L"folder) nor the all-users profile folder (none: its data folder cannot be had)",
+     L"the WMV profile 'p.prx' is in neither the user's profile folder (none: its data folder cannot be "
+     L"had) nor the all-users profile folder (none: its data folder cannot be had)",
      L"", true},
     {"EmptyName", "", [](const ScopedWmvFolders&) {}, E_UNEXPECTED, true, L"",
      L"the WMV profile name is empty: name a profile file of the profile folder '{U}'", L""},
