@@ -53,6 +53,21 @@ void rationalSums(const int* __restrict f, int sums[4]) {
     sums[3] = both;
 }
 
+// The forward pass, truncated toward zero, with the outputs that double precision cannot decide
+// in the result. The single-precision pass serves where it can; what it leaves undecided is
+// taken again in double precision, one output at a time (scale times the plain transform).
+uint64_t forwardDecided(const double* left, const float* leftSingle, double scale, const int* in, double add,
+                        int* out, bool avx2) {
+    uint64_t unsure = 0;
+    if (!avx2 || !forwardFloatAvx2(leftSingle, floatBasis().c, in, float(add), out, &unsure))
+        return forward(left, in, add, kTruncate, out, avx2);
+    uint64_t undecided = 0;
+    forEachBit(unsure, [&](int i) {
+        if (!forwardOne(in, i, scale, add, &out[i], avx2)) undecided |= 1ull << i;
+    });
+    return undecided;
+}
+
 // Up to this many coefficients the inverse adds basis pictures instead of the two passes.
 const int kSparseLimit = 6;
 
@@ -69,7 +84,7 @@ void dct(int* block, bool avx2) {
         return;
     }
     int out[64];
-    const uint64_t unsure = forward(basis().c, block, 0.5, kTruncate, out, avx2);
+    const uint64_t unsure = forwardDecided(basis().c, floatBasis().c, 1.0, block, 0.5, out, avx2);
     forEachBit(unsure & ~kRationalBits, [&](int i) {
         int64_t c[8];
         dct_exact::coordinates(block, i, false, c);
@@ -129,7 +144,8 @@ void dct2(const dctquant_t* table, const int* block, int* out, bool avx2) {
         return;
     }
     int q[64];
-    const uint64_t unsure = forward(table->scaled, block, 0.0, kTruncate, q, avx2);
+    const uint64_t unsure =
+        forwardDecided(table->scaled, table->scaledSingle, 1.0 / (2 * table->quant), block, 0.0, q, avx2);
     forEachBit(unsure & ~kRationalBits, [&](int i) {
         int64_t c[8];
         dct_exact::coordinates(block, i, false, c);
@@ -163,7 +179,7 @@ void dct2(const dctquant_t* table, const int* block, int* out) {
     dct_impl::dct2(table, block, out, haveAvx2());
 }
 
-dctquant_t::dctquant_t() : quant(0), scaled{} {
+dctquant_t::dctquant_t() : quant(0), scaled{}, scaledSingle{} {
     preparequant(this, 1);
 }
 
@@ -173,6 +189,8 @@ void preparequant(dctquant_t* table, int quant) {
     const Basis& b = basis();
     for (int i = 0; i < 64; ++i)
         table->scaled[i] = b.c[i] / (2 * quant);
+    for (int i = 0; i < 64; ++i)
+        table->scaledSingle[i] = float(table->scaled[i]);
     table->quant = quant;
 }
 

@@ -24,6 +24,33 @@ const Basis& basis() {
     return b;
 }
 
+FloatBasis::FloatBasis() {
+    const Basis& b = basis();
+    for (int i = 0; i < 64; ++i)
+        c[i] = float(b.c[i]);
+}
+
+const FloatBasis& floatBasis() {
+    static const FloatBasis f;
+    return f;
+}
+
+bool forwardOne(const int* in, int i, double scale, double add, int* out, bool avx2) {
+    const double* w = basis().w[i];
+    double sum = 0;
+    if (avx2) {
+        sum = weightedSumAvx2(w, in);
+    } else {
+        for (int j = 0; j < 64; ++j)
+            sum += w[j] * in[j];
+    }
+    const double v = sum * scale + add;
+    const double r = std::nearbyint(v);
+    if (r != 0 && std::fabs(v - r) < kTolerance) return false;
+    *out = int(v);
+    return true;
+}
+
 bool haveAvx2() {
     static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return yes;
