@@ -1,12 +1,18 @@
 #include "Orvantis/COrvant_WMV.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "Filters/SilenceSourceAudioFilter.h"
 #include "Filters/WaitEndOfStreamFilter.h"
 #include "GenericDShow/CommonUtils/GraphUtils.h"
+#include "GenericDShow/CommonUtils/SystemUtils.h"
+#include "Orvantis/WmvProfileMessages.h"
 #include "Orvantis/WmvProfileText.h"
+#include "com/errorinfo.h"
 #include "dshow/filters/asfwriter.h"
 #include "win32/fileio.h"
 #include "win32/shellfolders.h"
@@ -22,6 +28,35 @@ namespace {
 // The folder separator of this platform.
 constexpr wchar_t kSeparator[] = L"/";
 
+// A failed step whose text (the call, or nothing) is followed by a line that says, in the user's
+// terms, what is wrong.
+Dsh::Exception::Generic WithReason(HRESULT hr, int line, const char* text, const std::wstring& reason) {
+    Dsh::Exception::Generic e(hr, ORV_LOG_SOURCE, line, text);
+    if (!e.m_strMessage.empty()) e.m_strMessage += L"\r\n";
+    e.m_strMessage += reason;
+    return e;
+}
+
+// The reason a failing call left as the thread's error information, if any.
+std::wstring ErrorDescription() {
+    CComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, &info) != S_OK || !info) return {};
+    BSTR text = nullptr;
+    std::wstring description;
+    if (SUCCEEDED(info->GetDescription(&text)) && text) description = text;
+    SysFreeString(text);
+    return description;
+}
+
+// A profile folder as the user is shown it: its path, or why there is none.
+std::wstring ShownFolder(const CStringW& strFolder, int nFolder) {
+    if (!strFolder.IsEmpty()) return L"'" + strFolder.str() + L"'";
+    WCHAR base[MAX_PATH] = {};
+    if (SUCCEEDED(SHGetFolderPathW(nullptr, nFolder, nullptr, SHGFP_TYPE_CURRENT, base)))
+        return L"'" + std::wstring(base) + L"/Torvel/WMVConfig/' (which cannot be made)";
+    return L"(none: the system names no such data folder)";
+}
+
 // The profile file, open from its opening until RenderPins returns, on every way out.
 struct ProfileFile {
     HANDLE h = INVALID_HANDLE_VALUE;
@@ -36,7 +71,11 @@ struct ProfileFile {
 bool COrvant_WMV::EnsureDirectory(const CStringW& strPath) {
     const DWORD attributes = GetFileAttributesW(strPath);
     if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    return CreateDirectoryW(strPath, nullptr) != FALSE;
+    if (CreateDirectoryW(strPath, nullptr)) return true;
+    // Another export may have made it in the meantime: a folder is what was wanted.
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    const DWORD now = GetFileAttributesW(strPath);
+    return now != INVALID_FILE_ATTRIBUTES && (now & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 CStringW COrvant_WMV::GetProfileFolder(bool bCreate, int nFolder) {
@@ -100,24 +139,47 @@ HRESULT COrvant_WMV::RenderPins(IGraphBuilder* pGraphBuilder, IPin* pVideoPin, I
         ORV_STEP(WMCreateProfileManager(&pProfileManager),
                  "In COrvant_WMV::RenderPins: WMCreateProfileManager( & pProfileManager )");
 
-        const CStringW strProfile = GetProfileFolder(true, CSIDL_APPDATA) + m_pspd->m_strWMVProfile;
-        WIN32_FIND_DATAW found;
-        HANDLE hFind = FindFirstFileW(strProfile, &found);
-        if (hFind != INVALID_HANDLE_VALUE) {
-            FindClose(hFind);
-        } else {
+        const CStringW& strName = m_pspd->m_strWMVProfile;
+        // A name is a file of the profile folder: no way out of it.
+        if (!strName.IsEmpty() && !IsProfileFileName(strName.str()))
+            throw WithReason(E_INVALIDARG, __LINE__, "", BadProfileNameText(strName.str()));
+        const CStringW strUserFolder = GetProfileFolder(true, CSIDL_APPDATA);
+        const CStringW strCommonFolder = GetProfileFolder(false, CSIDL_COMMON_APPDATA);
+        CStringW strProfile = strUserFolder + strName;
+        if (strUserFolder.IsEmpty() || !Dsh::FileExists(strProfile, nullptr)) {
             ORV_TRACE("COrvant_WMV::RenderPins Profile Not found");
-            ORV_TRACE("COrvant_WMV::RenderPins Profile Copy");
-            // A failed copy shows when the profile is opened.
-            CopyFileW(GetProfileFolder(false, CSIDL_COMMON_APPDATA) + m_pspd->m_strWMVProfile, strProfile,
-                      FALSE);
+            const CStringW strShared = strCommonFolder + strName;
+            bool bCopied = false;
+            if (!strUserFolder.IsEmpty()) {
+                ORV_TRACE("COrvant_WMV::RenderPins Profile Copy");
+                // One already there is never replaced: another export may have just made it.
+                bCopied = CopyFileW(strShared, strProfile, TRUE) || GetLastError() == ERROR_FILE_EXISTS;
+            }
+            // Without the user's copy the shared profile is read where it lies: a profile path
+            // without its folder would be the current folder's, where nothing is to be written.
+            if (!bCopied) strProfile = strCommonFolder.IsEmpty() ? CStringW() : strShared;
         }
 
         file.h = CreateFileW(strProfile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file.h == INVALID_HANDLE_VALUE) {
+        const DWORD dwOpenError = GetLastError();
+        // Only a regular file is read: a FIFO or a device could hold the export for good.
+        const bool bRegular = file.h != INVALID_HANDLE_VALUE && GetFileType(file.h) == FILE_TYPE_DISK;
+        if (!bRegular) {
             ORV_ERROR("COrvant_WMV::RenderPins Open File Bad");
-            throw Dsh::Exception::Generic(E_UNEXPECTED, ORV_LOG_SOURCE, __LINE__, "");
+            std::wstring why;
+            if (strName.IsEmpty())
+                why = EmptyProfileNameText(ShownFolder(strUserFolder, CSIDL_APPDATA));
+            else if (file.h != INVALID_HANDLE_VALUE)
+                why = ProfileNotRegularText(strProfile.str());
+            else if (dwOpenError == ERROR_FILE_NOT_FOUND || dwOpenError == ERROR_PATH_NOT_FOUND)
+                why = ProfileNotFoundText(strName.str(), ShownFolder(strUserFolder, CSIDL_APPDATA),
+                                          ShownFolder(strCommonFolder, CSIDL_COMMON_APPDATA));
+            else
+                why = ProfileNotOpenedText(strProfile.str(), dwOpenError == ERROR_ACCESS_DENIED
+                                                                 ? L"access is denied"
+                                                                 : L"error " + std::to_wstring(dwOpenError));
+            throw WithReason(E_UNEXPECTED, __LINE__, "", why);
         }
         ORV_TRACE("COrvant_WMV::RenderPins Open File Suc");
 
@@ -137,14 +199,24 @@ HRESULT COrvant_WMV::RenderPins(IGraphBuilder* pGraphBuilder, IPin* pVideoPin, I
         if (!ReadFile(file.h, buffer.get(), dwSize, &dwRead, nullptr))
             throw Dsh::Exception::Generic(E_UNEXPECTED, ORV_LOG_SOURCE, __LINE__, "Can't read profile.");
         CStringW str(ProfileTextFromBytes(buffer.get(), cbBuffer));
+        // The first bytes, kept to tell a refused text's encoding.
+        const std::vector<BYTE> head(buffer.get(), buffer.get() + std::min<size_t>(dwRead, 4));
         buffer.reset();
         str = ReplaceImageSize(str.str(), m_pspd->m_nOutX, m_pspd->m_nOutY);
 
-        ORV_STEP(
-            pProfileManager->LoadProfileByData(str.GetString(), &pProfile),
-            "In COrvant_WMV::RenderPins: pProfileManager->LoadProfileByData( str.GetBuffer(), & pProfile )");
-        ORV_STEP(pConfigAsfWriter->ConfigureFilterUsingProfile(pProfile),
-                 "In COrvant_WMV::RenderPins: pConfigAsfWriter->ConfigureFilterUsingProfile(pProfile)");
+        const HRESULT hrLoad = pProfileManager->LoadProfileByData(str.GetString(), &pProfile);
+        if (FAILED(hrLoad))
+            throw WithReason(hrLoad, __LINE__,
+                             "In COrvant_WMV::RenderPins: pProfileManager->LoadProfileByData( "
+                             "str.GetBuffer(), & pProfile )",
+                             ProfileNotLoadedText(strProfile.str(), head.data(), dwRead, ErrorDescription()));
+        const HRESULT hrConfigure = pConfigAsfWriter->ConfigureFilterUsingProfile(pProfile);
+        if (FAILED(hrConfigure))
+            throw WithReason(
+                hrConfigure, __LINE__,
+                "In COrvant_WMV::RenderPins: pConfigAsfWriter->ConfigureFilterUsingProfile(pProfile)",
+                L"the WM ASF Writer cannot take the WMV profile '" + strProfile.str() + L"' for a frame of " +
+                    std::to_wstring(m_pspd->m_nOutX) + L"x" + std::to_wstring(m_pspd->m_nOutY));
 
         ORV_STEP(
             ConnectFiltersManually(pGraphBuilder, pWaitFilter, 0, pASFWriter, 1, true),

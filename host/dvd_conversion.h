@@ -7,7 +7,9 @@
 #include <string>
 
 struct ExportSettings;
+class LibraryLog;
 class PrivateTempFolder;
+class StopSignals;
 
 struct ConversionOptions {
     std::string tv = "pal";     // --tv pal|ntsc
@@ -42,8 +44,10 @@ class ConversionJob {
     // private folder cannot be made.
     bool Prepare(ExportSettings* settings, std::string* error);
     // After the graph has run: the conversion. The process's exit status: 0 when it succeeded,
-    // 1 (with a message naming the result code on standard error) when it did not.
-    int Finish(ExportSettings* settings);
+    // 1 (with a message naming the result code and the library's reason on standard error) when
+    // it did not, 128 + the signal when a stop signal came meanwhile: the signal stops the
+    // running program (ffmpeg, dvdauthor) or the burn, and nothing further is converted or burnt.
+    int Finish(ExportSettings* settings, StopSignals& signals, LibraryLog* log);
 
   private:
     std::string m_type;

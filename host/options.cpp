@@ -167,6 +167,10 @@ std::optional<HostOptions> ParseOptions(int argc, char** argv, std::string* erro
             o.progress = true;
         } else if (a == "--profile") {
             if (!needs(&v)) return std::nullopt;
+            // A file of the profile folder, never a way out of it.
+            if (v.empty() || v == "." || v == ".." || v.find_first_of("/\\") != std::string::npos)
+                return fail("bad --profile '" + v +
+                            "' (a file name of the WMV profile folder: no '/' or '\\', not '.' or '..')");
             o.profile = v;
         } else if (a == "--log") {
             if (!needs(&v)) return std::nullopt;
