@@ -54,7 +54,13 @@ struct FaultCase {
     std::wstring firstLine;   // the failed step's own text (empty when it has none)
     std::wstring reasonStart; // the reason line begins so ({U} and {C}: the two profile folders)
     std::wstring reasonPart;  // and holds this
+    bool bait = false;        // a good profile of the name lies in the current folder, and is not read
 };
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
 
 void Fifo(const std::string& folder, const std::string& name) {
     std::filesystem::create_directories(folder);
@@ -72,6 +78,26 @@ const FaultCase kFaults[] = {
     {"EmptyCommonFolder", "wmv-any-size.prx",
      [](const ScopedWmvFolders& f) { std::filesystem::create_directories(f.CommonProfiles()); }, E_UNEXPECTED,
      true, L"", L"the WMV profile 'wmv-any-size.prx' is in neither", L"'{C}'"},
+    {"NoAllUsersFolder", "p.prx",
+     [](const ScopedWmvFolders& f) {
+         std::ofstream(f.CommonData() + "/file") << "x";
+         setenv("ORVANTIS_COMMON_APPDATA", (f.CommonData() + "/file/share").c_str(), 1);
+     },
+     E_UNEXPECTED, true, L"",
+     L"the WMV profile 'p.prx' is in neither the user's profile folder '{U}' nor the all-users profile "
+     L"folder "
+     L"(none: its data folder cannot be had)",
+     L"", true},
+    {"NoFolderAtAll", "p.prx",
+     [](const ScopedWmvFolders& f) {
+         std::ofstream(f.CommonData() + "/file") << "x";
+         setenv("ORVANTIS_COMMON_APPDATA", (f.CommonData() + "/file/share").c_str(), 1);
+         setenv("XDG_DATA_HOME", (f.CommonData() + "/file/data").c_str(), 1);
+     },
+     E_UNEXPECTED, true, L"",
+     L"the WMV profile 'p.prx' is in neither the user's profile folder (none: its data folder cannot be "
+     L"had) nor the all-users profile folder (none: its data folder cannot be had)",
+     L"", true},
     {"EmptyName", "", [](const ScopedWmvFolders&) {}, E_UNEXPECTED, true, L"",
      L"the WMV profile name is empty: name a profile file of the profile folder '{U}'", L""},
     {"ParentFolder", "../outside.prx",
@@ -131,6 +157,7 @@ TEST_P(WmvProfileFaults, FailWithAReasonThatNamesTheProfile) {
     c.setup(folders);
     TempFolder here, out;
     ScopedCurrentFolder cwd(here.path());
+    if (c.bait) WriteBytes(here.file(c.profile), Utf16Le(kXml));
     HostGraph host(false);
     ExportSettings s{};
     s.m_nExportType = ORVANTIS_EXPORT_WMV;
@@ -157,8 +184,12 @@ TEST_P(WmvProfileFaults, FailWithAReasonThatNamesTheProfile) {
         << CStringW(reason.c_str()).ToUtf8();
 
     // Nothing was copied out of or into the wrong place, and nothing was written here.
-    EXPECT_TRUE(std::filesystem::is_empty(here.path()));
+    std::vector<std::string> hereNames;
+    for (const auto& e : std::filesystem::directory_iterator(here.path()))
+        hereNames.push_back(e.path().filename().string());
+    EXPECT_EQ(hereNames, c.bait ? std::vector<std::string>{c.profile} : std::vector<std::string>{});
     EXPECT_FALSE(std::filesystem::exists(folders.UserProfiles() + "outside.prx"));
+    EXPECT_FALSE(std::filesystem::exists(folders.UserProfiles() + "p.prx") && c.bait);
     if (std::filesystem::exists(folders.UserProfiles())) {
         for (const auto& e : std::filesystem::directory_iterator(folders.UserProfiles())) {
             EXPECT_EQ(e.path().filename().string().find(".copy-"), std::string::npos) << e.path();
