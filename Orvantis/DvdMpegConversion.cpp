@@ -160,7 +160,9 @@ int RunProcess(const std::vector<CStringW>& args, std::string* errorOutput) {
                strsignal(child.EndingSignal());
     else
         what = argv[0] + " failed with exit code " + std::to_string(code);
-    const std::string cause = child.EndedByStop() ? std::string() : FfmpegFailureCause(tail);
+    // A signal is its own cause; what the program wrote before it came says nothing of it.
+    const std::string cause =
+        child.EndingSignal() || child.EndedByStop() ? std::string() : FfmpegFailureCause(tail);
     ORV_ERROR((what + (cause.empty() ? "" : ": " + cause)).c_str());
     LogLastLines(argv[0], tail);
     return kDvdMpegFailed;

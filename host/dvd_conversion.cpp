@@ -7,6 +7,7 @@
 
 #include "library_log.h"
 #include "orvantis/orvantis.h"
+#include "output_file.h"
 #include "signals.h"
 #include "win32/privatefolder.h"
 
@@ -117,6 +118,10 @@ ConversionJob::ConversionJob(const std::string& type, const ConversionOptions& o
 
 ConversionJob::~ConversionJob() = default;
 
+void ConversionJob::DiscardDisc() {
+    if (m_disc) m_disc->Discard();
+}
+
 bool ConversionJob::Prepare(ExportSettings* settings, std::string* error) {
     if (!m_active) return true;
     m_folder = std::make_unique<PrivateTempFolder>("orvantis-intermediate");
@@ -125,6 +130,11 @@ bool ConversionJob::Prepare(ExportSettings* settings, std::string* error) {
         return false;
     }
     m_intermediate = m_folder->File("intermediate.avi");
+    if (m_type == "dvd" && !m_options.burnTo.empty()) {
+        // A burn that fails or is stopped half-way leaves the previous image as it was.
+        m_disc = std::make_unique<OutputFile>(m_options.burnTo);
+        if (!m_disc->Create(error)) return false;
+    }
     m_target = settings->m_strOutFileName.ToUtf8();
     settings->m_strOutFileName = CStringW::FromUtf8(m_intermediate);
     settings->m_nTVSystem = m_options.tv == "ntsc" ? 1 : 0;
@@ -151,8 +161,8 @@ int ConversionJob::Finish(ExportSettings* settings, StopSignals& signals, Librar
         settings->m_strOutFileName = CStringW::FromUtf8(m_target);
         r = QV_CreateMPG(input, settings);
     } else {
-        if (!m_options.burnTo.empty()) {
-            const std::string disc = std::filesystem::absolute(m_options.burnTo).string();
+        if (m_disc) {
+            const std::string disc = std::filesystem::absolute(m_disc->WritePath()).string();
             setenv("ORVANTIS_BURNER", ("stdio:" + disc).c_str(), 1);
         }
         r = QV_CreateDVD(input, settings);
@@ -173,6 +183,13 @@ int ConversionJob::Finish(ExportSettings* settings, StopSignals& signals, Librar
             std::fprintf(stderr, "orvantis-export: the MPEG conversion failed with result %d: %s%s\n", r,
                          MpegResultText(r), reason.c_str());
         return 1;
+    }
+    if (m_disc) {
+        std::string error;
+        if (!m_disc->Commit(&error)) {
+            std::fprintf(stderr, "orvantis-export: %s\n", error.c_str());
+            return 1;
+        }
     }
     if (dvd) {
         if (m_options.burnTo.empty())

@@ -216,6 +216,12 @@ int main(int argc, char** argv) {
     // MPEG and DVD: the graph writes an intermediate file, converted once the graph has run.
     ConversionJob conversion(o.type, o.conversion);
     if (!conversion.Prepare(&settings, &error)) return Fail(error);
+    signals.OnSecond([&] {
+        tempFolder.Remove();
+        conversion.DiscardDisc();
+        output.Discard();
+    });
+    ForgetCleanUp forgetDiscCleanUp{signals};
 
     // The graph, with the host's source in it.
     CComPtr<IGraphBuilder> graph;

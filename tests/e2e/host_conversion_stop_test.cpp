@@ -1,7 +1,7 @@
 // A stop signal while the sample host's MPEG or DVD job runs one of its programs: stand-ins for
-// ffmpeg and dvdauthor that hang, with or without heeding SIGTERM. The program is stopped, the
+// ffmpeg, dvdauthor and genisoimage that hang, with or without heeding SIGTERM. The program is stopped, the
 // job converts and burns nothing further, the host exits with 128 + the signal, leaves the
-// previous output and no temporary file, and no program of the job outlives it.
+// previous output (or disc image) and no temporary file, and no program of the job outlives it.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -62,11 +62,12 @@ TEST_P(ConversionStop, StopsTheProgramAndTheJob) {
                 std::string(c.stand == Stand::IgnoresStop ? "trap '' TERM INT HUP\n" : "") + "echo $$ > '" +
                     pidFile + ".new'\n/bin/mv '" + pidFile + ".new' '" + pidFile +
                     "'\nexec /bin/sleep 1000\n");
-    if (std::string(c.program) != "ffmpeg")
-        std::filesystem::create_symlink("/usr/bin/ffmpeg", bin.file("ffmpeg"));
+    // The job's other programs are the real ones.
+    for (const std::string real : {"ffmpeg", "dvdauthor", "genisoimage"})
+        if (real != c.program) std::filesystem::create_symlink("/usr/bin/" + real, bin.file(real));
     const bool dvd = std::string(c.type) == "dvd";
     const std::string out = dir.file(dvd ? "disc.iso" : "out.mpg");
-    if (!dvd) WriteBytes(out, "the previous export");
+    WriteBytes(out, "the previous export");
     ProgramOptions options;
     options.ownProcessGroup = true;
     RunningProgram host({"env", "-u", "ORVANTIS_BURNER", "PATH=" + bin.path(), "TMPDIR=" + tmp.path(),
@@ -101,11 +102,9 @@ TEST_P(ConversionStop, StopsTheProgramAndTheJob) {
             << host.Error();
     }
     EXPECT_EQ(host.Error().find("failed with"), std::string::npos) << host.Error();
-    // The previous output as it was, no disc, and nothing in the temporary folder.
-    EXPECT_EQ(NamesIn(dir.path()), dvd ? std::vector<std::string>{} : std::vector<std::string>{"out.mpg"});
-    if (!dvd) {
-        EXPECT_EQ(ReadWholeFile(out), "the previous export");
-    }
+    // The previous output (or disc image) as it was, and nothing in the temporary folder.
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{dvd ? "disc.iso" : "out.mpg"});
+    EXPECT_EQ(ReadWholeFile(out), "the previous export");
     EXPECT_EQ(NamesIn(tmp.path()), std::vector<std::string>{});
 }
 
@@ -122,7 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionStopCase{"dvd_ffmpeg_hangs_sigterm", "dvd", "ffmpeg", Stand::Hangs, SIGTERM, Send::Host},
         ConversionStopCase{"dvdauthor_hangs_sigterm", "dvd", "dvdauthor", Stand::Hangs, SIGTERM, Send::Host},
         ConversionStopCase{"dvdauthor_ignores_ctrl_c_to_the_group", "dvd", "dvdauthor", Stand::IgnoresStop,
-                           SIGINT, Send::Group}),
+                           SIGINT, Send::Group},
+        ConversionStopCase{"genisoimage_hangs_sighup", "dvd", "genisoimage", Stand::Hangs, SIGHUP,
+                           Send::Host},
+        ConversionStopCase{"genisoimage_ignores_two_sigterms", "dvd", "genisoimage", Stand::IgnoresStop,
+                           SIGTERM, Send::HostTwice}),
     [](const testing::TestParamInfo<ConversionStopCase>& info) { return std::string(info.param.name); });
 
 } // namespace
