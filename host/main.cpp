@@ -216,16 +216,22 @@ int main(int argc, char** argv) {
     // MPEG and DVD: the graph writes an intermediate file, converted once the graph has run.
     ConversionJob conversion(o.type, o.conversion);
     if (!conversion.Prepare(&settings, &error)) return Fail(error);
+    signals.OnSecond([&] {
+        tempFolder.Remove();
+        conversion.DiscardDisc();
+        output.Discard();
+    });
+    ForgetCleanUp forgetDiscCleanUp{signals};
 
     // The graph, with the host's source in it.
     CComPtr<IGraphBuilder> graph;
     HRESULT hr = graph.CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER);
-    if (FAILED(hr)) return Fail("cannot create the filter graph: " + HrText(hr));
+    if (FAILED(hr)) return Fail("cannot create the filter graph: " + HrCodeAndName(hr));
     hr = S_OK;
     CComPtr<HostSource> source(new HostSource(std::move(video), std::move(audio), &hr));
-    if (FAILED(hr)) return Fail("cannot create the source: " + HrText(hr));
+    if (FAILED(hr)) return Fail("cannot create the source: " + HrCodeAndName(hr));
     hr = graph->AddFilter(source, L"Source");
-    if (FAILED(hr)) return Fail("cannot add the source to the graph: " + HrText(hr));
+    if (FAILED(hr)) return Fail("cannot add the source to the graph: " + HrCodeAndName(hr));
 
     COrvant* exporter = QV_CreateExportObject(&settings);
     if (!exporter) return Fail("the library offers no export of type '" + o.type + "'");
@@ -233,7 +239,7 @@ int main(int argc, char** argv) {
     exporter->Release();
     if (FAILED(hr)) {
         const std::string reason = logAttachment.log->LastReason();
-        return Fail("the library could not build the export to '" + o.output + "': " + HrText(hr) +
+        return Fail("the library could not build the export to '" + o.output + "': " + HrCodeAndName(hr) +
                     (reason.empty() ? "" : ": " + reason) + BuildHint(o, settings, hr, reason));
     }
 
@@ -270,7 +276,8 @@ int main(int argc, char** argv) {
                          o.type == "dvd" ? "the disc was not burnt" : "nothing was converted");
             return StopSignals::ExitStatus(outcome.signal);
         }
-        if (int status = conversion.Finish(&settings)) return status;
+        logAttachment.log->TakeErrors();
+        if (int status = conversion.Finish(&settings, signals, logAttachment.log.get())) return status;
         if (o.type == "dvd") return 0;
     }
     if (!output.Commit(&error)) return Fail(error);
