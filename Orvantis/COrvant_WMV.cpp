@@ -202,7 +202,7 @@ HRESULT COrvant_WMV::RenderPins(IGraphBuilder* pGraphBuilder, IPin* pVideoPin, I
                 hrLoad, ORV_LOG_SOURCE, __LINE__,
                 "In COrvant_WMV::RenderPins: pProfileManager->LoadProfileByData( "
                 "str.GetBuffer(), & pProfile )",
-                ProfileNotLoadedText(strProfile.str(), head.data(), dwRead, ErrorDescription()));
+                ProfileNotLoadedText(strProfile.str(), head.data(), head.size(), ErrorDescription()));
         const HRESULT hrConfigure = pConfigAsfWriter->ConfigureFilterUsingProfile(pProfile);
         if (FAILED(hrConfigure))
             throw StepFailure(

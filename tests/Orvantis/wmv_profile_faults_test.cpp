@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -206,37 +208,64 @@ INSTANTIATE_TEST_SUITE_P(Cases, WmvProfileFaults, testing::ValuesIn(kFaults),
 struct NoUserFolderCase {
     const char* name;
     // Makes the user's folder impossible; false when this machine cannot (root writes anywhere).
-    std::function<bool(const TempFolder&, std::vector<std::unique_ptr<ScopedEnv>>*)> setup;
+    std::function<bool(const TempFolder&, std::vector<std::shared_ptr<void>>*)> setup;
     bool copyTried; // the user's folder is there (read-only), so the copy is tried
+};
+
+// Files written while it lives end at the given size (a longer write fails, SIGXFSZ ignored).
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) : m_oldHandler(signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        signal(SIGXFSZ, m_oldHandler);
+    }
+
+  private:
+    void (*m_oldHandler)(int);
+    rlimit m_old{};
 };
 
 const NoUserFolderCase kNoUserFolder[] = {
     {"DataHomeIsAFile",
-     [](const TempFolder& t, std::vector<std::unique_ptr<ScopedEnv>>* env) {
+     [](const TempFolder& t, std::vector<std::shared_ptr<void>>* env) {
          std::ofstream(t.file("file")) << "x";
-         env->push_back(std::make_unique<ScopedEnv>("XDG_DATA_HOME", t.file("file")));
+         env->push_back(std::make_shared<ScopedEnv>("XDG_DATA_HOME", t.file("file")));
          return true;
      },
      false},
     {"NeitherDataHomeNorHome",
-     [](const TempFolder&, std::vector<std::unique_ptr<ScopedEnv>>* env) {
-         env->push_back(std::make_unique<ScopedEnv>("XDG_DATA_HOME", std::nullopt));
-         env->push_back(std::make_unique<ScopedEnv>("HOME", std::nullopt));
+     [](const TempFolder&, std::vector<std::shared_ptr<void>>* env) {
+         env->push_back(std::make_shared<ScopedEnv>("XDG_DATA_HOME", std::nullopt));
+         env->push_back(std::make_shared<ScopedEnv>("HOME", std::nullopt));
          return true;
      },
      false},
     {"TorvelIsAFile",
-     [](const TempFolder& t, std::vector<std::unique_ptr<ScopedEnv>>* env) {
+     [](const TempFolder& t, std::vector<std::shared_ptr<void>>* env) {
          std::ofstream(t.file("Torvel")) << "x";
-         env->push_back(std::make_unique<ScopedEnv>("XDG_DATA_HOME", t.path()));
+         env->push_back(std::make_shared<ScopedEnv>("XDG_DATA_HOME", t.path()));
          return true;
      },
      false},
+    // Root writes into a read-only folder, but not past the file-size limit.
+    {"CopyCannotBeWritten",
+     [](const TempFolder& t, std::vector<std::shared_ptr<void>>* env) {
+         env->push_back(std::make_shared<ScopedEnv>("XDG_DATA_HOME", t.path()));
+         env->push_back(std::make_shared<FileSizeLimit>(64));
+         return true;
+     },
+     true},
     {"ReadOnlyProfileFolder",
-     [](const TempFolder& t, std::vector<std::unique_ptr<ScopedEnv>>* env) {
+     [](const TempFolder& t, std::vector<std::shared_ptr<void>>* env) {
          std::filesystem::create_directories(t.file("Torvel/WMVConfig"));
          chmod(t.file("Torvel/WMVConfig").c_str(), 0555);
-         env->push_back(std::make_unique<ScopedEnv>("XDG_DATA_HOME", t.path()));
+         env->push_back(std::make_shared<ScopedEnv>("XDG_DATA_HOME", t.path()));
          return geteuid() != 0;
      },
      true},
@@ -249,7 +278,7 @@ TEST_P(WmvWithoutUserFolder, ReadsTheAllUsersProfileWhereItLiesAndWritesNothingH
     ScopedWmvFolders folders;
     folders.PutCommon("p.prx", Utf16Le(ProfileXml("48", "32")));
     TempFolder user, here, out;
-    std::vector<std::unique_ptr<ScopedEnv>> env;
+    std::vector<std::shared_ptr<void>> env;
     const bool possible = c.setup(user, &env);
     ScopedCurrentFolder cwd(here.path());
     if (!possible) {
@@ -280,6 +309,10 @@ TEST_P(WmvWithoutUserFolder, ReadsTheAllUsersProfileWhereItLiesAndWritesNothingH
     ASSERT_TRUE(d);
     EXPECT_EQ(d->Description().streams.at(1).width, 48);
     EXPECT_TRUE(std::filesystem::is_empty(here.path()));
+    // No half copy is left in the user's folder either.
+    if (std::filesystem::is_directory(user.file("Torvel/WMVConfig"))) {
+        EXPECT_TRUE(std::filesystem::is_empty(user.file("Torvel/WMVConfig")));
+    }
     chmod(user.file("Torvel/WMVConfig").c_str(), 0755);
 }
 
