@@ -1,8 +1,15 @@
 #include "library_log.h"
 
+#include <utility>
+
 #include <cstdlib>
 
 #include "mfc/cstring.h"
+
+namespace {
+// Enough for the lines a failed conversion writes; older ones go.
+constexpr size_t kKeptErrors = 32;
+} // namespace
 
 LibraryLog::LibraryLog(FILE* file) : m_file(file) {
     // With ORVANTIS_LOG set the library's log writes its entries itself.
@@ -16,6 +23,10 @@ LibraryLog::~LibraryLog() {
 
 void LibraryLog::Write(int level, const char* text, const char* file, int line) {
     std::lock_guard<std::mutex> g(m_lock);
+    if (level >= 2) {
+        if (m_errors.size() == kKeptErrors) m_errors.erase(m_errors.begin());
+        m_errors.push_back(text ? text : "");
+    }
     if (m_file) {
         std::fprintf(m_file, "%d %s (%s:%d)\n", level, text ? text : "", file ? file : "", line);
         std::fflush(m_file);
@@ -33,6 +44,11 @@ void LibraryLog::WriteW(int level, const wchar_t* text, const char* file, int li
         m_reason = ReasonOfErrorEntry(narrow);
     }
     Write(level, narrow.c_str(), file, line);
+}
+
+std::vector<std::string> LibraryLog::TakeErrors() {
+    std::lock_guard<std::mutex> g(m_lock);
+    return std::exchange(m_errors, {});
 }
 
 std::string LibraryLog::LastReason() const {

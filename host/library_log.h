@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "velisk/velisk.h"
 
@@ -26,12 +27,15 @@ class LibraryLog final : public ILog {
     // What the library's last failed step said to its user, without the failed call's source
     // text and the HRESULT line (empty when it said nothing more).
     std::string LastReason() const;
+    // The error texts written since the last call, oldest first (at most the last 32).
+    std::vector<std::string> TakeErrors();
 
   private:
     FILE* m_file;
     bool m_echoErrors;
     mutable std::mutex m_lock;
     std::string m_reason;
+    std::vector<std::string> m_errors;
 };
 
 // The user's part of an error entry of the library: its lines but the failed call

@@ -216,6 +216,12 @@ int main(int argc, char** argv) {
     // MPEG and DVD: the graph writes an intermediate file, converted once the graph has run.
     ConversionJob conversion(o.type, o.conversion);
     if (!conversion.Prepare(&settings, &error)) return Fail(error);
+    signals.OnSecond([&] {
+        tempFolder.Remove();
+        conversion.DiscardDisc();
+        output.Discard();
+    });
+    ForgetCleanUp forgetDiscCleanUp{signals};
 
     // The graph, with the host's source in it.
     CComPtr<IGraphBuilder> graph;
@@ -270,7 +276,8 @@ int main(int argc, char** argv) {
                          o.type == "dvd" ? "the disc was not burnt" : "nothing was converted");
             return StopSignals::ExitStatus(outcome.signal);
         }
-        if (int status = conversion.Finish(&settings)) return status;
+        logAttachment.log->TakeErrors();
+        if (int status = conversion.Finish(&settings, signals, logAttachment.log.get())) return status;
         if (o.type == "dvd") return 0;
     }
     if (!output.Commit(&error)) return Fail(error);

@@ -15,7 +15,6 @@
 #include <thread>
 
 #include "orvantis/orvantis.h"
-#include "support/child_process.h"
 #include "support/ffprobe.h"
 #include "support/graph_helpers.h"
 #include "support/run_program.h"
@@ -143,9 +142,9 @@ TEST_P(WmvManyFirstExports, AllSucceedAndLeaveNothingInTheCurrentFolder) {
     ScopedEnv common("ORVANTIS_COMMON_APPDATA", std::nullopt);
     ScopedCurrentFolder cwd(here.path());
     const std::string host = std::string(ORVANTIS_BUILD_DIR) + "/orvantis-export";
-    std::vector<std::unique_ptr<WatchedChild>> exports;
+    std::vector<std::unique_ptr<RunningProgram>> exports;
     for (int i = 0; i < 8; ++i)
-        exports.push_back(std::make_unique<WatchedChild>(
+        exports.push_back(std::make_unique<RunningProgram>(
             std::vector<std::string>{host, "--type", "wmv", "--size", "64x48", "--duration", "1", "-o",
                                      out.file(std::to_string(i) + ".wmv")}));
     for (size_t i = 0; i < exports.size(); ++i) {
