@@ -139,13 +139,21 @@ bool GifAccumFilter::ScaleFrame(const BYTE* data, int inRows, bool topDown) {
     return true;
 }
 
-bool GifAccumFilter::MakeWorkingFrame(const BYTE* data, LONG length) {
+int GifAccumFilter::InputRows() const {
     // A negative height is a top-down frame: its first row in memory is the top of the picture.
-    const bool topDown = m_inHeight < 0;
-    const int inRows = topDown ? (m_inHeight == INT32_MIN ? 0 : -m_inHeight) : m_inHeight;
+    return m_inHeight < 0 ? (m_inHeight == INT32_MIN ? 0 : -m_inHeight) : m_inHeight;
+}
+
+bool GifAccumFilter::CanMakeFrame(const BYTE* data, LONG length) const {
+    const int inRows = InputRows();
     if (!data || !SizeInRange(m_inWidth, inRows) || !SizeInRange(m_outWidth, m_outHeight)) return false;
+    return length >= 0 && size_t(length) >= size_t(m_inWidth) * 4 * inRows;
+}
+
+bool GifAccumFilter::MakeWorkingFrame(const BYTE* data) {
+    const bool topDown = m_inHeight < 0;
+    const int inRows = InputRows();
     const size_t rowBytes = size_t(m_inWidth) * 4;
-    if (length < 0 || size_t(length) < rowBytes * inRows) return false;
     // Frames whose size differs from the GIF's are scaled, also after a later change of type.
     if (m_resize || m_inWidth != m_outWidth || inRows != m_outHeight)
         return ScaleFrame(data, inRows, topDown);
@@ -165,8 +173,11 @@ HRESULT GifAccumFilter::Receive(IMediaSample* pSample) {
     if (FAILED(pSample->GetPointer(&data)) || !data) return S_OK;
     // A sample without its end time cannot be paced.
     if (pSample->GetTime(&start, &end) != S_OK) return S_OK;
-    if (!m_pacer.Due(end)) return S_OK;
-    if (!MakeWorkingFrame(data, pSample->GetActualDataLength())) return S_OK;
+    // A frame that cannot be made is as if it had not come; one that the pacing drops costs no more
+    // than the checks.
+    if (!CanMakeFrame(data, pSample->GetActualDataLength()) || !m_pacer.Take(start, end)) return S_OK;
+    // Taken but not made (the scaling failed): the frame before shows on in its place.
+    if (!MakeWorkingFrame(data)) return S_OK;
     if (!m_dither) {
         try {
             m_dither = std::make_unique<GifDitherQueue>(DitherThreads(m_outWidth, m_outHeight),
@@ -181,15 +192,40 @@ HRESULT GifAccumFilter::Receive(IMediaSample* pSample) {
     frame.width = m_outWidth;
     frame.height = m_outHeight;
     frame.quality = m_quality;
-    frame.delayMs = m_pacer.DelayMs();
+    frame.shownAt = m_pacer.ShownAt();
     m_dither->Submit(take);
-    m_pacer.Take(end);
     return S_OK;
 }
 
+namespace {
+// A delay in hundredths as the accumulator takes it (milliseconds), held to what a GIF can say.
+int DelayMs(int64_t hundredths) {
+    return int(std::clamp<int64_t>(hundredths, 0, 0xFFFF) * 10);
+}
+} // namespace
+
 void GifAccumFilter::TakeFrame(const GifDitherQueue::Frame& f) {
     if (f.indices.size() != size_t(f.width) * f.height) return;
-    m_accumulator.AddFrame(f.delayMs, f.indices.data(), f.width, GifPaletteCopy(), kGifFixedPaletteCount);
+    // The frame before shows until this one does.
+    if (m_added) m_accumulator.SetLastDelay(DelayMs(f.shownAt - m_addedAt));
+    // This one's delay is known with the next frame, or at the end.
+    m_accumulator.AddFrame(0, f.indices.data(), f.width, GifPaletteCopy(), kGifFixedPaletteCount);
+    m_added = true;
+    m_addedAt = f.shownAt;
+}
+
+void GifAccumFilter::EndLastFrame() {
+    const auto& records = m_accumulator.Records();
+    if (!m_added || records.empty()) return;
+    const int64_t last = m_pacer.EndAt() - m_addedAt;
+    if (last >= GifFramePacer::kMinDelay || records.size() < 2) {
+        m_accumulator.SetLastDelay(DelayMs(std::max(last, GifFramePacer::kMinDelay)));
+        return;
+    }
+    // Too short to be shown: the frame before shows in its place until the end.
+    const int before = records[records.size() - 2].delayMs;
+    m_accumulator.DropLastFrame();
+    m_accumulator.SetLastDelay(DelayMs(before / 10 + last));
 }
 
 HRESULT GifAccumFilter::EndOfStream() {
@@ -198,6 +234,7 @@ HRESULT GifAccumFilter::EndOfStream() {
     {
         CAutoLock lock(&m_csSettings);
         if (m_dither) m_dither->Drain([this](const GifDitherQueue::Frame& f) { TakeFrame(f); });
+        EndLastFrame();
         if (m_path[0] != 0) hr = m_accumulator.WriteAnimation(m_path);
         m_accumulator.Reset();
     }
@@ -230,6 +267,8 @@ HRESULT GifAccumFilter::SetGifAccumSetQuality(int quality) {
 
 HRESULT GifAccumFilter::SetGifAccumSetFPS(int fps) {
     CAutoLock lock(&m_csSettings);
+    // The frames taken so far stand on the ticks of the rate they were taken at.
+    if (m_pacer.Started()) return VFW_E_WRONG_STATE;
     return m_pacer.SetFps(fps) ? S_OK : E_INVALIDARG;
 }
 

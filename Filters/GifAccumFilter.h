@@ -45,12 +45,18 @@ class GifAccumFilter : public CBaseRenderer, public IGifAccum {
 
   private:
     GifAccumFilter(LPUNKNOWN pUnk, HRESULT* phr);
-    // The frame at the output size, bottom row first, into m_frame; false when the sample cannot
-    // give one (too few bytes, sizes out of range, a failed scaling).
-    bool MakeWorkingFrame(const BYTE* data, LONG length);
+    int InputRows() const;
+    // Whether a sample of length bytes at data can give a frame (enough bytes, sizes in range).
+    bool CanMakeFrame(const BYTE* data, LONG length) const;
+    // The frame at the output size, bottom row first, into m_frame, from a sample that can give
+    // one; false when the scaling fails.
+    bool MakeWorkingFrame(const BYTE* data);
     bool ScaleFrame(const BYTE* data, int inRows, bool topDown);
-    // Stores a dithered frame in the accumulator, in the order the frames came.
+    // Stores a dithered frame in the accumulator, in the order the frames came, and gives the
+    // frame before it its delay.
     void TakeFrame(const GifDitherQueue::Frame& frame);
+    // The last frame's delay, to the end of the stream.
+    void EndLastFrame();
 
     CCritSec m_csSettings;
     GifAccumulator m_accumulator;
@@ -62,6 +68,8 @@ class GifAccumFilter : public CBaseRenderer, public IGifAccum {
     wchar_t m_path[MAX_PATH] = {};
     int m_quality = 0;
     GifFramePacer m_pacer;
+    bool m_added = false;  // a frame has reached the accumulator
+    int64_t m_addedAt = 0; // when the last one shows, in hundredths
     int m_resize = 0;
     std::vector<uint8_t> m_frame;
     // Frames in flight to the dithering workers (made with the first frame); under the settings lock.

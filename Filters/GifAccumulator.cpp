@@ -90,6 +90,16 @@ HRESULT GifAccumulator::AddFrame(int delayMs, const BYTE* indices, int stride, c
     return hr;
 }
 
+void GifAccumulator::SetLastDelay(int delayMs) {
+    if (!m_records.empty()) m_records.back().delayMs = delayMs;
+}
+
+void GifAccumulator::DropLastFrame() {
+    if (m_records.empty()) return;
+    if (m_records.back().stored) DeleteFileW(FramePath(m_records.back().frameNumber).c_str());
+    m_records.pop_back();
+}
+
 HRESULT GifAccumulator::WriteAnimation(const wchar_t* path) {
     HRESULT hr = m_hrFrames;
     if (!path) return E_POINTER;

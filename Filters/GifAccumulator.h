@@ -38,6 +38,10 @@ class GifAccumulator {
     // no palette when null). Nothing is written while inactive; a frame that cannot be stored
     // keeps its record and number but is left out of the animation. S_OK or the failure.
     HRESULT AddFrame(int delayMs, const BYTE* indices, int stride, const uint32_t* palette, DWORD count);
+    // The delay of the last frame added, known once the next frame comes (nothing without one).
+    void SetLastDelay(int delayMs);
+    // Leaves the last frame added out of the animation: its record goes and its file is deleted.
+    void DropLastFrame();
     // Writes the frames stored so far to path (replacing a file there), delays in hundredths of
     // a second. S_OK only when every frame went in and the file was written whole; otherwise the
     // first failure, of a frame or of the file (E_FAIL for an animation with no frame).

@@ -15,8 +15,8 @@ class GifDitherQueue {
     struct Frame {
         std::vector<uint8_t> pixels; // bottom row first, 4 bytes a pixel
         int width = 0, height = 0;
-        int quality = 0; // 0: the plain variant, else the accumulating one
-        int delayMs = 0;
+        int quality = 0;              // 0: the plain variant, else the accumulating one
+        int64_t shownAt = 0;          // hundredths of a second from the first frame
         std::vector<uint8_t> indices; // the result: width x height indices, empty on failure
     };
     // What to do with each dithered frame, in order, on the thread that calls Submit or Drain.

@@ -3,12 +3,23 @@
 #include <string>
 
 #include "GenericDShow/CommonUtils/GraphUtils.h"
+#include "Orvantis/CompressorNames.h"
 
 #define ORV_LOG_SOURCE ".\\Orvantis.cpp"
 
 using Dsh::ConnectFiltersManually;
 using Dsh::ConnectManually;
 using Dsh::FindFilterByFriendlyName;
+
+namespace {
+// A compressor that is not installed: the step's text, then a line with the name and the names
+// there are.
+Dsh::Exception::Generic NoCompressor(int line, const char* text, const wchar_t* kind, REFGUID category,
+                                     const CStringW& name) {
+    return StepFailure(E_UNEXPECTED, ORV_LOG_SOURCE, line, text,
+                       MissingCompressorText(kind, name.str(), FriendlyNamesOf(category)));
+}
+} // namespace
 
 // A step of the chain whose failure text names the object's class.
 #define AVI_STEP(call, what)                                                                                 \
@@ -23,8 +34,8 @@ HRESULT COrvantAviChain::RenderPins(IGraphBuilder* pGraphBuilder, IPin* pVideoPi
         AVI_STEP(pGraphBuilder->AddFilter(pMux, L"AviMux"), "pGraphBuilder->AddFilter( pMux, L\"AviMux\" )");
 
         if (!FindFilterByFriendlyName(CLSID_VideoCompressorCategory, VideoCodecName(), &pVideoCodec, false))
-            throw Dsh::Exception::Generic(E_UNEXPECTED, ORV_LOG_SOURCE, __LINE__,
-                                          "Could not create video compressor!");
+            throw NoCompressor(__LINE__, "Could not create video compressor!", L"video",
+                               CLSID_VideoCompressorCategory, VideoCodecName());
         AVI_STEP(pGraphBuilder->AddFilter(pVideoCodec, L"VideoCodec"),
                  "pGraphBuilder->AddFilter( pVideoCodec, L\"VideoCodec\" )");
         // Not direct: the graph may put a converter between the host's pin and the compressor.
@@ -36,8 +47,8 @@ HRESULT COrvantAviChain::RenderPins(IGraphBuilder* pGraphBuilder, IPin* pVideoPi
         if (NULL != pAudioPin) {
             if (!FindFilterByFriendlyName(CLSID_AudioCompressorCategory, AudioCodecName(), &pAudioCodec,
                                           false))
-                throw Dsh::Exception::Generic(E_UNEXPECTED, ORV_LOG_SOURCE, __LINE__,
-                                              "Could not create audio compressor!");
+                throw NoCompressor(__LINE__, "Could not create audio compressor!", L"audio",
+                                   CLSID_AudioCompressorCategory, AudioCodecName());
             AVI_STEP(pGraphBuilder->AddFilter(pAudioCodec, L"AudioCodec"),
                      "pGraphBuilder->AddFilter( pAudioCodec, L\"AudioCodec\" )");
             AVI_STEP(ConnectManually(pGraphBuilder, pAudioPin, pAudioCodec, 0),

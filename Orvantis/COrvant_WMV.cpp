@@ -1,12 +1,18 @@
 #include "Orvantis/COrvant_WMV.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "Filters/SilenceSourceAudioFilter.h"
 #include "Filters/WaitEndOfStreamFilter.h"
 #include "GenericDShow/CommonUtils/GraphUtils.h"
+#include "GenericDShow/CommonUtils/SystemUtils.h"
+#include "Orvantis/WmvProfileMessages.h"
 #include "Orvantis/WmvProfileText.h"
+#include "com/errorinfo.h"
 #include "dshow/filters/asfwriter.h"
 #include "win32/fileio.h"
 #include "win32/shellfolders.h"
@@ -22,6 +28,26 @@ namespace {
 // The folder separator of this platform.
 constexpr wchar_t kSeparator[] = L"/";
 
+// The reason a failing call left as the thread's error information, if any.
+std::wstring ErrorDescription() {
+    CComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, &info) != S_OK || !info) return {};
+    BSTR text = nullptr;
+    std::wstring description;
+    if (SUCCEEDED(info->GetDescription(&text)) && text) description = text;
+    SysFreeString(text);
+    return description;
+}
+
+// A profile folder as the user is shown it: its path, or why there is none.
+std::wstring ShownFolder(const CStringW& strFolder, int nFolder) {
+    if (!strFolder.IsEmpty()) return L"'" + strFolder.str() + L"'";
+    WCHAR base[MAX_PATH] = {};
+    if (SUCCEEDED(SHGetFolderPathW(nullptr, nFolder, nullptr, SHGFP_TYPE_CURRENT, base)))
+        return L"'" + std::wstring(base) + L"/Torvel/WMVConfig/' (which cannot be made)";
+    return L"(none: its data folder cannot be had)";
+}
+
 // The profile file, open from its opening until RenderPins returns, on every way out.
 struct ProfileFile {
     HANDLE h = INVALID_HANDLE_VALUE;
@@ -36,7 +62,11 @@ struct ProfileFile {
 bool COrvant_WMV::EnsureDirectory(const CStringW& strPath) {
     const DWORD attributes = GetFileAttributesW(strPath);
     if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    return CreateDirectoryW(strPath, nullptr) != FALSE;
+    if (CreateDirectoryW(strPath, nullptr)) return true;
+    // Another export may have made it in the meantime: a folder is what was wanted.
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    const DWORD now = GetFileAttributesW(strPath);
+    return now != INVALID_FILE_ATTRIBUTES && (now & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 CStringW COrvant_WMV::GetProfileFolder(bool bCreate, int nFolder) {
@@ -100,24 +130,48 @@ HRESULT COrvant_WMV::RenderPins(IGraphBuilder* pGraphBuilder, IPin* pVideoPin, I
         ORV_STEP(WMCreateProfileManager(&pProfileManager),
                  "In COrvant_WMV::RenderPins: WMCreateProfileManager( & pProfileManager )");
 
-        const CStringW strProfile = GetProfileFolder(true, CSIDL_APPDATA) + m_pspd->m_strWMVProfile;
-        WIN32_FIND_DATAW found;
-        HANDLE hFind = FindFirstFileW(strProfile, &found);
-        if (hFind != INVALID_HANDLE_VALUE) {
-            FindClose(hFind);
-        } else {
+        const CStringW& strName = m_pspd->m_strWMVProfile;
+        // A name is a file of the profile folder: no way out of it.
+        if (!strName.IsEmpty() && !IsProfileFileName(strName.str()))
+            throw StepFailure(E_INVALIDARG, ORV_LOG_SOURCE, __LINE__, "", BadProfileNameText(strName.str()));
+        const CStringW strUserFolder = GetProfileFolder(true, CSIDL_APPDATA);
+        const CStringW strCommonFolder = GetProfileFolder(false, CSIDL_COMMON_APPDATA);
+        CStringW strProfile = strUserFolder + strName;
+        if (strUserFolder.IsEmpty() || !Dsh::FileExists(strProfile, nullptr)) {
             ORV_TRACE("COrvant_WMV::RenderPins Profile Not found");
-            ORV_TRACE("COrvant_WMV::RenderPins Profile Copy");
-            // A failed copy shows when the profile is opened.
-            CopyFileW(GetProfileFolder(false, CSIDL_COMMON_APPDATA) + m_pspd->m_strWMVProfile, strProfile,
-                      FALSE);
+            const CStringW strShared = strCommonFolder + strName;
+            bool bCopied = false;
+            // Both folders or no copy: a path without its folder would be the current folder's.
+            if (!strUserFolder.IsEmpty() && !strCommonFolder.IsEmpty()) {
+                ORV_TRACE("COrvant_WMV::RenderPins Profile Copy");
+                // One already there is never replaced: another export may have just made it.
+                bCopied = CopyFileW(strShared, strProfile, TRUE) || GetLastError() == ERROR_FILE_EXISTS;
+            }
+            // Without the user's copy the shared profile is read where it lies: nothing is read
+            // from, or written into, the current folder.
+            if (!bCopied) strProfile = strCommonFolder.IsEmpty() ? CStringW() : strShared;
         }
 
         file.h = CreateFileW(strProfile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file.h == INVALID_HANDLE_VALUE) {
+        const DWORD dwOpenError = GetLastError();
+        // Only a regular file is read: a FIFO or a device could hold the export for good.
+        const bool bRegular = file.h != INVALID_HANDLE_VALUE && GetFileType(file.h) == FILE_TYPE_DISK;
+        if (!bRegular) {
             ORV_ERROR("COrvant_WMV::RenderPins Open File Bad");
-            throw Dsh::Exception::Generic(E_UNEXPECTED, ORV_LOG_SOURCE, __LINE__, "");
+            std::wstring why;
+            if (strName.IsEmpty())
+                why = EmptyProfileNameText(ShownFolder(strUserFolder, CSIDL_APPDATA));
+            else if (file.h != INVALID_HANDLE_VALUE)
+                why = ProfileNotRegularText(strProfile.str());
+            else if (dwOpenError == ERROR_FILE_NOT_FOUND || dwOpenError == ERROR_PATH_NOT_FOUND)
+                why = ProfileNotFoundText(strName.str(), ShownFolder(strUserFolder, CSIDL_APPDATA),
+                                          ShownFolder(strCommonFolder, CSIDL_COMMON_APPDATA));
+            else
+                why = ProfileNotOpenedText(strProfile.str(), dwOpenError == ERROR_ACCESS_DENIED
+                                                                 ? L"access is denied"
+                                                                 : L"error " + std::to_wstring(dwOpenError));
+            throw StepFailure(E_UNEXPECTED, ORV_LOG_SOURCE, __LINE__, "", why);
         }
         ORV_TRACE("COrvant_WMV::RenderPins Open File Suc");
 
@@ -137,14 +191,25 @@ HRESULT COrvant_WMV::RenderPins(IGraphBuilder* pGraphBuilder, IPin* pVideoPin, I
         if (!ReadFile(file.h, buffer.get(), dwSize, &dwRead, nullptr))
             throw Dsh::Exception::Generic(E_UNEXPECTED, ORV_LOG_SOURCE, __LINE__, "Can't read profile.");
         CStringW str(ProfileTextFromBytes(buffer.get(), cbBuffer));
+        // The first bytes, kept to tell a refused text's encoding.
+        const std::vector<BYTE> head(buffer.get(), buffer.get() + std::min<size_t>(dwRead, 4));
         buffer.reset();
         str = ReplaceImageSize(str.str(), m_pspd->m_nOutX, m_pspd->m_nOutY);
 
-        ORV_STEP(
-            pProfileManager->LoadProfileByData(str.GetString(), &pProfile),
-            "In COrvant_WMV::RenderPins: pProfileManager->LoadProfileByData( str.GetBuffer(), & pProfile )");
-        ORV_STEP(pConfigAsfWriter->ConfigureFilterUsingProfile(pProfile),
-                 "In COrvant_WMV::RenderPins: pConfigAsfWriter->ConfigureFilterUsingProfile(pProfile)");
+        const HRESULT hrLoad = pProfileManager->LoadProfileByData(str.GetString(), &pProfile);
+        if (FAILED(hrLoad))
+            throw StepFailure(
+                hrLoad, ORV_LOG_SOURCE, __LINE__,
+                "In COrvant_WMV::RenderPins: pProfileManager->LoadProfileByData( "
+                "str.GetBuffer(), & pProfile )",
+                ProfileNotLoadedText(strProfile.str(), head.data(), head.size(), ErrorDescription()));
+        const HRESULT hrConfigure = pConfigAsfWriter->ConfigureFilterUsingProfile(pProfile);
+        if (FAILED(hrConfigure))
+            throw StepFailure(
+                hrConfigure, ORV_LOG_SOURCE, __LINE__,
+                "In COrvant_WMV::RenderPins: pConfigAsfWriter->ConfigureFilterUsingProfile(pProfile)",
+                L"the WM ASF Writer cannot take the WMV profile '" + strProfile.str() + L"' for a frame of " +
+                    std::to_wstring(m_pspd->m_nOutX) + L"x" + std::to_wstring(m_pspd->m_nOutY));
 
         ORV_STEP(
             ConnectFiltersManually(pGraphBuilder, pWaitFilter, 0, pASFWriter, 1, true),

@@ -1,12 +1,14 @@
 #include "Orvantis/DvdMpegConversion.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <sys/stat.h>
 
-#include "GenericDShow/CommonUtils/SystemUtils.h"
 #include "Orvantis/LogHolder.h"
+#include "Orvantis/MpegOutputCheck.h"
 #include "atl/atlfile.h"
+#include "win32/commandline.h"
 #include "win32/process.h"
 
 #define ORV_LOG_SOURCE ".\\Orvantis.cpp"
@@ -34,11 +36,39 @@ CStringW Decimal(int value) {
 constexpr size_t kErrorLines = 8;
 constexpr size_t kErrorTailBytes = 8192;
 
+// Errors of a write that lost data: ffmpeg reports some of them and still ends with success.
+constexpr int kWriteErrors[] = {ENOSPC, EFBIG, EDQUOT, EIO};
+
 bool SameFile(const CStringW& a, const CStringW& b) {
     struct stat sa = {};
     struct stat sb = {};
     return stat(a.ToUtf8().c_str(), &sa) == 0 && stat(b.ToUtf8().c_str(), &sb) == 0 &&
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool ProgressLine(const std::string& line) {
+    for (const char* start : {"frame=", "size=", "video:", "Press [q]"})
+        if (line.rfind(start, 0) == 0) return true;
+    return false;
+}
+
+// The error text of a lost write that the error output names; empty when it names none.
+std::string WriteErrorIn(const std::string& errorOutput) {
+    for (int e : kWriteErrors)
+        if (errorOutput.find(std::strerror(e)) != std::string::npos) return std::strerror(e);
+    return {};
+}
+
+void LogLastLines(const std::string& program, const std::string& errorOutput) {
+    for (const std::string& line : LastLines(errorOutput, kErrorLines))
+        ORV_ERROR((program + ": " + line).c_str());
+}
+
+std::vector<std::string> Utf8Words(const std::vector<CStringW>& args) {
+    std::vector<std::string> words;
+    for (const CStringW& a : args)
+        words.push_back(a.ToUtf8());
+    return words;
 }
 
 } // namespace
@@ -48,6 +78,7 @@ std::vector<CStringW> DvdMpegArguments(const CStringW& inputPath, const CStringW
     const wchar_t* tv = TvText(tvSystem);
     if (!tv) return {};
     return {L"ffmpeg",
+            L"-hide_banner",
             L"-y",
             L"-i",
             L"file:" + inputPath,
@@ -62,13 +93,16 @@ std::vector<CStringW> DvdMpegArguments(const CStringW& inputPath, const CStringW
             L"file:" + outputPath};
 }
 
-CStringW DvdMpegCommandLine(const CStringW& inputPath, const CStringW& outputPath, int videoBitrate,
-                            int audioBitrate, int tvSystem) {
-    const wchar_t* tv = TvText(tvSystem);
-    CStringW line;
-    line.Format(L"ffmpeg -y -i \"%ls\" -b %i -ab %i -ar 22050 -target %lsdvd \"%ls\"", inputPath.c_str(),
-                videoBitrate, audioBitrate, tv ? tv : L"", outputPath.c_str());
-    return line;
+std::string FfmpegFailureCause(const std::string& errorOutput) {
+    const std::vector<std::string> lines = LastLines(errorOutput, size_t(-1));
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        for (int e = 1; e < 134; ++e) {
+            const char* text = std::strerror(e);
+            if (line->find(std::string(": ") + text) != std::string::npos) return text;
+        }
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        if (!ProgressLine(*line) && *line != "Conversion failed!") return *line;
+    return {};
 }
 
 int ConvertToDvdMpeg(const CStringW& inputPath, const CStringW& outputPath, int videoBitrate,
@@ -81,23 +115,25 @@ int ConvertToDvdMpeg(const CStringW& inputPath, const CStringW& outputPath, int 
         ORV_ERROR(("the output file is the input file " + inputPath.ToUtf8()).c_str());
         return kDvdMpegSameFile;
     }
-    ORV_TRACE(
-        DvdMpegCommandLine(inputPath, outputPath, videoBitrate, audioBitrate, tvSystem).ToUtf8().c_str());
-    const int result = RunProcess(args);
+    // The words that run, as one line.
+    ORV_TRACE(CommandLineOf(Utf8Words(args)).c_str());
+    std::string errors;
+    const int result = RunProcess(args, &errors);
     if (result != kDvdMpegDone) return result;
-    // A run that reports success but leaves no file has not converted anything.
-    if (!Dsh::FileExists(outputPath, nullptr)) {
-        ORV_ERROR(("ffmpeg wrote no file " + outputPath.ToUtf8()).c_str());
-        return kDvdMpegFailed;
-    }
-    return kDvdMpegDone;
+    // ffmpeg can end with success after a write that failed, or having written nothing.
+    const std::string out = outputPath.ToUtf8();
+    std::string problem = MpegOutputProblem(out, inputPath.ToUtf8());
+    const std::string lostWrite = WriteErrorIn(errors);
+    if (problem.empty() && lostWrite.empty()) return kDvdMpegDone;
+    if (!lostWrite.empty()) problem = lostWrite + (problem.empty() ? "" : "; " + problem);
+    ORV_ERROR(("ffmpeg did not write the whole MPEG file " + out + ": " + problem).c_str());
+    LogLastLines("ffmpeg", errors);
+    return kDvdMpegFailed;
 }
 
-int RunProcess(const std::vector<CStringW>& args) {
+int RunProcess(const std::vector<CStringW>& args, std::string* errorOutput) {
     if (args.empty()) return kDvdMpegNotStarted;
-    std::vector<std::string> argv;
-    for (const CStringW& a : args)
-        argv.push_back(a.ToUtf8());
+    const std::vector<std::string> argv = Utf8Words(args);
 
     // The child's error output; without the file the child runs without one.
     CAtlTemporaryFile errors;
@@ -110,10 +146,24 @@ int RunProcess(const std::vector<CStringW>& args) {
         return kDvdMpegNotStarted;
     }
     const int code = child.Wait();
-    if (code == 0) return kDvdMpegDone;
+    const std::string tail = errors.ReadTail(kErrorTailBytes);
+    if (code == 0 && !child.EndedByStop()) {
+        if (errorOutput) *errorOutput = tail;
+        return kDvdMpegDone;
+    }
 
-    ORV_ERROR((argv[0] + " failed with exit code " + std::to_string(code)).c_str());
-    for (const std::string& line : LastLines(errors.ReadTail(kErrorTailBytes), kErrorLines))
-        ORV_ERROR((argv[0] + ": " + line).c_str());
+    std::string what;
+    if (child.EndedByStop())
+        what = argv[0] + " was stopped";
+    else if (child.EndingSignal())
+        what = argv[0] + " was ended by signal " + std::to_string(child.EndingSignal()) + ": " +
+               strsignal(child.EndingSignal());
+    else
+        what = argv[0] + " failed with exit code " + std::to_string(code);
+    // A signal is its own cause; what the program wrote before it came says nothing of it.
+    const std::string cause =
+        child.EndingSignal() || child.EndedByStop() ? std::string() : FfmpegFailureCause(tail);
+    ORV_ERROR((what + (cause.empty() ? "" : ": " + cause)).c_str());
+    LogLastLines(argv[0], tail);
     return kDvdMpegFailed;
 }

@@ -2,6 +2,7 @@
 // into the MPEG file the host names; QV_CreateDVD converts it into a temporary MPEG file, builds
 // an ISO image of it and burns the image, telling the user of a failure in a message box.
 #include "GenericDShow/CommonUtils/SystemUtils.h"
+#include "Orvantis/DvdJobCode.h"
 #include "Orvantis/DvdMpegConversion.h"
 #include "Orvantis/LogHolder.h"
 #include "mfc/afxmessagebox.h"
@@ -17,12 +18,25 @@ namespace {
 
 constexpr DWORD kTempPathChars = 256;
 
+// What a conversion's result means for the job: ffmpeg not started, or refused, is a conversion
+// that did not run; ffmpeg that ran and failed left no MPEG file to build the image from.
+DvdJobCode JobCodeOf(int converted) {
+    switch (converted) {
+    case kDvdMpegDone:
+        return kDvdJobDone;
+    case kDvdMpegFailed:
+        return kDvdJobNoMpeg;
+    default:
+        return kDvdJobNotConverted;
+    }
+}
+
 // The steps of one DVD job. A failing step throws its code; the names are set as soon as they
 // are known, so that the caller deletes whatever the job made.
 void RunDvdJob(const CStringW& input, const ExportSettings* pspd, CStringW* isoName, CStringW* mpegName) {
     WCHAR folder[kTempPathChars] = {};
     const DWORD length = GetTempPathW(kTempPathChars, folder);
-    if (length == 0 || length >= kTempPathChars) throw 1;
+    if (length == 0 || length >= kTempPathChars) throw kDvdJobNoTempFolder;
 
     CStringW guid;
     Dsh::CreateGuid(nullptr, &guid);
@@ -32,18 +46,16 @@ void RunDvdJob(const CStringW& input, const ExportSettings* pspd, CStringW* isoN
     // No conversion starts before a device has been found.
     DWORD deviceInfo = 0;
     const int device = QueryDevices(&deviceInfo);
-    if (device < 0) throw 2;
+    if (device < 0) throw kDvdJobNoDevice;
 
-    if (!pspd) throw 3;
-    const int converted =
-        ConvertToDvdMpeg(input, *mpegName, pspd->m_nVideoBitrate, pspd->m_nAudioBitrate, pspd->m_nTVSystem);
-    // ffmpeg not started, or refused: 3; ffmpeg ran and failed: 4, as when it left no file.
-    if (converted == kDvdMpegFailed) throw 4;
-    if (converted != kDvdMpegDone) throw 3;
-    if (!Dsh::FileExists(*mpegName, nullptr)) throw 4;
+    if (!pspd) throw kDvdJobNotConverted;
+    const DvdJobCode converted = JobCodeOf(
+        ConvertToDvdMpeg(input, *mpegName, pspd->m_nVideoBitrate, pspd->m_nAudioBitrate, pspd->m_nTVSystem));
+    if (converted != kDvdJobDone) throw converted;
+    if (!Dsh::FileExists(*mpegName, nullptr)) throw kDvdJobNoMpeg;
 
-    if (IsoBuild(*mpegName, Dsh::GetAppFolder(), *isoName, deviceInfo) == 0) throw 5;
-    if (IsoBurnEx(device, *isoName) != 0) throw 6;
+    if (IsoBuild(*mpegName, Dsh::GetAppFolder(), *isoName, deviceInfo) == 0) throw kDvdJobNoImage;
+    if (IsoBurnEx(device, *isoName) != 0) throw kDvdJobBurnFailed;
 }
 
 } // namespace
@@ -61,18 +73,18 @@ extern "C" ORVANTIS_API int QV_CreateMPG(CStringW strInput, ExportSettings* pspd
 extern "C" ORVANTIS_API int QV_CreateDVD(CStringW strInput, ExportSettings* pspd) {
     ORV_TRACE("QV_CreateDVD Beg");
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    int result = 1;
+    int result = kDvdJobNoTempFolder;
     CStringW isoName, mpegName;
     try {
         RunDvdJob(strInput, pspd, &isoName, &mpegName);
-        result = 0;
-    } catch (int code) {
+        result = kDvdJobDone;
+    } catch (DvdJobCode code) {
         result = code;
         CStringW text;
         text.Format(L"Error during create dvd.\nError code: %i", code);
         AfxMessageBox(text, MB_OK);
     } catch (...) {
-        result = 1;
+        result = kDvdJobNoTempFolder;
         AfxMessageBox(L"Conversion crushed.", MB_OK);
     }
     // Whether or not they were ever made.

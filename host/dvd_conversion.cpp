@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "library_log.h"
 #include "orvantis/orvantis.h"
+#include "output_file.h"
+#include "signals.h"
 #include "win32/privatefolder.h"
 
 namespace {
@@ -52,6 +55,14 @@ const char* DvdResultText(int r) {
     default:
         return "unknown result";
     }
+}
+
+// The library's first reason for the failure, in brackets; empty when it logged none.
+std::string LibraryReason(LibraryLog* log) {
+    if (!log) return {};
+    for (const std::string& e : log->TakeErrors())
+        if (!e.empty()) return " (" + e + ")";
+    return {};
 }
 
 } // namespace
@@ -107,6 +118,10 @@ ConversionJob::ConversionJob(const std::string& type, const ConversionOptions& o
 
 ConversionJob::~ConversionJob() = default;
 
+void ConversionJob::DiscardDisc() {
+    if (m_disc) m_disc->Discard();
+}
+
 bool ConversionJob::Prepare(ExportSettings* settings, std::string* error) {
     if (!m_active) return true;
     m_folder = std::make_unique<PrivateTempFolder>("orvantis-intermediate");
@@ -115,6 +130,11 @@ bool ConversionJob::Prepare(ExportSettings* settings, std::string* error) {
         return false;
     }
     m_intermediate = m_folder->File("intermediate.avi");
+    if (m_type == "dvd" && !m_options.burnTo.empty()) {
+        // A burn that fails or is stopped half-way leaves the previous image as it was.
+        m_disc = std::make_unique<OutputFile>(m_options.burnTo);
+        if (!m_disc->Create(error)) return false;
+    }
     m_target = settings->m_strOutFileName.ToUtf8();
     settings->m_strOutFileName = CStringW::FromUtf8(m_intermediate);
     settings->m_nTVSystem = m_options.tv == "ntsc" ? 1 : 0;
@@ -123,29 +143,55 @@ bool ConversionJob::Prepare(ExportSettings* settings, std::string* error) {
     return true;
 }
 
-int ConversionJob::Finish(ExportSettings* settings) {
+int ConversionJob::Finish(ExportSettings* settings, StopSignals& signals, LibraryLog* log) {
     if (!m_active) return 0;
     const CStringW input = CStringW::FromUtf8(m_intermediate);
+    const bool dvd = m_type == "dvd";
+    signals.OnFirst([] {
+        std::fputs("orvantis-export: stopping: the running program is ended and nothing further is done; a "
+                   "second signal ends the export at once\n",
+                   stderr);
+    });
+    struct ForgetNote {
+        StopSignals& s;
+        ~ForgetNote() { s.OnFirst(nullptr); }
+    } forgetNote{signals};
     int r;
-    if (m_type == "mpeg") {
+    if (!dvd) {
         settings->m_strOutFileName = CStringW::FromUtf8(m_target);
         r = QV_CreateMPG(input, settings);
-        if (r != 0) {
-            std::fprintf(stderr, "orvantis-export: the MPEG conversion failed with result %d: %s\n", r,
-                         MpegResultText(r));
-            return 1;
-        }
     } else {
-        if (!m_options.burnTo.empty()) {
-            const std::string disc = std::filesystem::absolute(m_options.burnTo).string();
+        if (m_disc) {
+            const std::string disc = std::filesystem::absolute(m_disc->WritePath()).string();
             setenv("ORVANTIS_BURNER", ("stdio:" + disc).c_str(), 1);
         }
         r = QV_CreateDVD(input, settings);
-        if (r != 0) {
-            std::fprintf(stderr, "orvantis-export: the DVD job failed with code %d: %s\n", r,
-                         DvdResultText(r));
+    }
+    // A stop ends the job whatever it got to: what ffmpeg wrote goes with the temporary files.
+    if (const int signal = signals.Received()) {
+        std::fprintf(stderr, "orvantis-export: stopped during the %s; %s\n",
+                     dvd ? "DVD job" : "MPEG conversion",
+                     dvd ? "the disc was not burnt" : "nothing was converted");
+        return StopSignals::ExitStatus(signal);
+    }
+    if (r != 0) {
+        const std::string reason = LibraryReason(log);
+        if (dvd)
+            std::fprintf(stderr, "orvantis-export: the DVD job failed with code %d: %s%s\n", r,
+                         DvdResultText(r), reason.c_str());
+        else
+            std::fprintf(stderr, "orvantis-export: the MPEG conversion failed with result %d: %s%s\n", r,
+                         MpegResultText(r), reason.c_str());
+        return 1;
+    }
+    if (m_disc) {
+        std::string error;
+        if (!m_disc->Commit(&error)) {
+            std::fprintf(stderr, "orvantis-export: %s\n", error.c_str());
             return 1;
         }
+    }
+    if (dvd) {
         if (m_options.burnTo.empty())
             std::fprintf(stderr, "orvantis-export: burnt the disc\n");
         else

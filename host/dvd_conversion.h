@@ -7,7 +7,10 @@
 #include <string>
 
 struct ExportSettings;
+class LibraryLog;
+class OutputFile;
 class PrivateTempFolder;
+class StopSignals;
 
 struct ConversionOptions {
     std::string tv = "pal";     // --tv pal|ntsc
@@ -38,18 +41,24 @@ class ConversionJob {
     // true for the mpeg and dvd types.
     bool Active() const { return m_active; }
     // Fills the conversion fields of the record and points its output at the intermediate file,
-    // keeping the output it held as the MPEG file to write. false, with the reason, when the
-    // private folder cannot be made.
+    // keeping the output it held as the MPEG file to write. With --burn-to, the disc image is
+    // burnt into a temporary file beside it, which replaces it only once the burn has succeeded.
+    // false, with the reason, when the private folder or that file cannot be made.
     bool Prepare(ExportSettings* settings, std::string* error);
+    // Removes what a burn into --burn-to's temporary file wrote; safe from any thread.
+    void DiscardDisc();
     // After the graph has run: the conversion. The process's exit status: 0 when it succeeded,
-    // 1 (with a message naming the result code on standard error) when it did not.
-    int Finish(ExportSettings* settings);
+    // 1 (with a message naming the result code and the library's reason on standard error) when
+    // it did not, 128 + the signal when a stop signal came meanwhile: the signal stops the
+    // running program (ffmpeg, dvdauthor) or the burn, and nothing further is converted or burnt.
+    int Finish(ExportSettings* settings, StopSignals& signals, LibraryLog* log);
 
   private:
     std::string m_type;
     ConversionOptions m_options;
     bool m_active;
     std::unique_ptr<PrivateTempFolder> m_folder;
+    std::unique_ptr<OutputFile> m_disc;
     std::string m_intermediate;
     std::string m_target;
 };

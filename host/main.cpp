@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <strings.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "dvd_conversion.h"
 #include "file_names.h"
 #include "host_temp_folder.h"
+#include "library_log.h"
 #include "options.h"
 #include "orvantis/orvantis.h"
 #include "output_file.h"
@@ -31,32 +33,11 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-// The host's own log: every entry of the library's log, appended to a file.
-class FileLog final : public ILog {
-  public:
-    explicit FileLog(FILE* f) : m_file(f) {}
-    ~FileLog() = default;
-    void Release() override {}
-    LONG AttachExternalLog(void*) override { return S_OK; }
-    void Write(int level, const char* text, const char* file, int line) override {
-        std::fprintf(m_file, "%d %s (%s:%d)\n", level, text ? text : "", file ? file : "", line);
-        std::fflush(m_file);
-    }
-    void WriteW(int level, const wchar_t* text, const char* file, int line) override {
-        Write(level, CStringW(text).ToUtf8().c_str(), file, line);
-    }
-
-  private:
-    FILE* m_file;
-};
-
+// The host's log stays attached to the library's from its opening to the end of main.
 struct LogAttachment {
-    FILE* file = nullptr;
-    FileLog* log = nullptr;
+    std::unique_ptr<LibraryLog> log;
     ~LogAttachment() {
         if (log) QV_AttachExternalLog(nullptr);
-        delete log;
-        if (file) std::fclose(file);
     }
 };
 
@@ -90,6 +71,17 @@ std::string FrameSizeProblem(const HostOptions& o, int w, int h) {
     return {};
 }
 
+// What the user can do about a chain that could not be built, where the host knows more than the
+// library's words. The WMV encoder (Windows Media Video 7 and 8) takes even widths only; its
+// height may be odd, and a profile of a fixed size scales any frame, so only the refusal says it.
+std::string BuildHint(const HostOptions& o, const ExportSettings& s, HRESULT hr, const std::string& reason) {
+    if (o.type == "wmv" && hr == E_INVALIDARG && s.m_nOutX % 2 &&
+        reason.find("WM ASF Writer cannot take") != std::string::npos)
+        return " (the Windows Media Video encoder takes even frame widths only; a profile of a fixed size, "
+               "such as wmv-320x240-300k.prx, takes frames of any size)";
+    return {};
+}
+
 // The log file, opened for appending without waiting: a FIFO that nobody reads would block the
 // host before its first frame, where a signal only sets the flag of a run not yet started.
 FILE* OpenLogFile(const std::string& path, std::string* error) {
@@ -114,7 +106,7 @@ int main(int argc, char** argv) {
     std::string error;
     auto parsed = ParseOptions(argc, argv, &error);
     if (!parsed) {
-        std::fprintf(stderr, "orvantis-export: %s\n\n%s", error.c_str(), UsageText().c_str());
+        std::fputs(UsageErrorText(error).c_str(), stderr);
         return 2;
     }
     HostOptions o = *parsed;
@@ -142,13 +134,15 @@ int main(int argc, char** argv) {
         ~ForgetCleanUp() { s.OnSecond(nullptr); }
     } forgetFolderCleanUp{signals};
 
+    // Attached with or without --log: the host's message gives the reason of a failed step.
     LogAttachment logAttachment;
+    FILE* logFile = nullptr;
     if (!o.logFile.empty()) {
-        logAttachment.file = OpenLogFile(o.logFile, &error);
-        if (!logAttachment.file) return Fail(error);
-        logAttachment.log = new FileLog(logAttachment.file);
-        QV_AttachExternalLog(logAttachment.log);
+        logFile = OpenLogFile(o.logFile, &error);
+        if (!logFile) return Fail(error);
     }
+    logAttachment.log = std::make_unique<LibraryLog>(logFile);
+    QV_AttachExternalLog(logAttachment.log.get());
 
     // The media.
     std::unique_ptr<VideoInput> video;
@@ -222,23 +216,32 @@ int main(int argc, char** argv) {
     // MPEG and DVD: the graph writes an intermediate file, converted once the graph has run.
     ConversionJob conversion(o.type, o.conversion);
     if (!conversion.Prepare(&settings, &error)) return Fail(error);
+    signals.OnSecond([&] {
+        tempFolder.Remove();
+        conversion.DiscardDisc();
+        output.Discard();
+    });
+    ForgetCleanUp forgetDiscCleanUp{signals};
 
     // The graph, with the host's source in it.
     CComPtr<IGraphBuilder> graph;
     HRESULT hr = graph.CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER);
-    if (FAILED(hr)) return Fail("cannot create the filter graph: " + HrText(hr));
+    if (FAILED(hr)) return Fail("cannot create the filter graph: " + HrCodeAndName(hr));
     hr = S_OK;
     CComPtr<HostSource> source(new HostSource(std::move(video), std::move(audio), &hr));
-    if (FAILED(hr)) return Fail("cannot create the source: " + HrText(hr));
+    if (FAILED(hr)) return Fail("cannot create the source: " + HrCodeAndName(hr));
     hr = graph->AddFilter(source, L"Source");
-    if (FAILED(hr)) return Fail("cannot add the source to the graph: " + HrText(hr));
+    if (FAILED(hr)) return Fail("cannot add the source to the graph: " + HrCodeAndName(hr));
 
     COrvant* exporter = QV_CreateExportObject(&settings);
     if (!exporter) return Fail("the library offers no export of type '" + o.type + "'");
     hr = exporter->RenderPins(graph, source->VideoPin(), source->AudioPin());
     exporter->Release();
-    if (FAILED(hr))
-        return Fail("the library could not build the export to '" + o.output + "': " + HrText(hr));
+    if (FAILED(hr)) {
+        const std::string reason = logAttachment.log->LastReason();
+        return Fail("the library could not build the export to '" + o.output + "': " + HrCodeAndName(hr) +
+                    (reason.empty() ? "" : ": " + reason) + BuildHint(o, settings, hr, reason));
+    }
 
     RunSettings run;
     run.totalFrames = totalFrames;
@@ -273,7 +276,8 @@ int main(int argc, char** argv) {
                          o.type == "dvd" ? "the disc was not burnt" : "nothing was converted");
             return StopSignals::ExitStatus(outcome.signal);
         }
-        if (int status = conversion.Finish(&settings)) return status;
+        logAttachment.log->TakeErrors();
+        if (int status = conversion.Finish(&settings, signals, logAttachment.log.get())) return status;
         if (o.type == "dvd") return 0;
     }
     if (!output.Commit(&error)) return Fail(error);

@@ -60,6 +60,10 @@ std::string UsageText() {
     return o.str();
 }
 
+std::string UsageErrorText(const std::string& error) {
+    return "orvantis-export: " + error + "; see --help\n";
+}
+
 std::optional<HostOptions> ParseOptions(int argc, char** argv, std::string* error) {
     HostOptions o;
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -163,6 +167,10 @@ std::optional<HostOptions> ParseOptions(int argc, char** argv, std::string* erro
             o.progress = true;
         } else if (a == "--profile") {
             if (!needs(&v)) return std::nullopt;
+            // A file of the profile folder, never a way out of it.
+            if (v.empty() || v == "." || v == ".." || v.find_first_of("/\\") != std::string::npos)
+                return fail("bad --profile '" + v +
+                            "' (a file name of the WMV profile folder: no '/' or '\\', not '.' or '..')");
             o.profile = v;
         } else if (a == "--log") {
             if (!needs(&v)) return std::nullopt;

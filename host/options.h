@@ -38,3 +38,5 @@ int ExportTypeOf(const std::string& name);
 std::optional<HostOptions> ParseOptions(int argc, char** argv, std::string* error);
 
 std::string UsageText();
+// What a bad command line prints: the one line that names the fault, and where the options are.
+std::string UsageErrorText(const std::string& error);

@@ -8,7 +8,7 @@
 #include "mfc/cstring.h"
 #include "signals.h"
 
-std::string HrText(HRESULT hr) {
+std::string HrCodeAndName(HRESULT hr) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "0x%08X", uint32_t(hr));
     return std::string(buf) + " (" + CStringW(DXGetErrorString9W(hr)).ToUtf8() + ")";
@@ -35,7 +35,7 @@ RunOutcome RunToEnd(IGraphBuilder* graph, HostSource* source, const RunSettings&
     finish.Begin();
     HRESULT hr = control->Run();
     if (FAILED(hr)) {
-        outcome.error = "the graph does not run: " + HrText(hr);
+        outcome.error = "the graph does not run: " + HrCodeAndName(hr);
         return outcome;
     }
     bool framesIn = false;
@@ -50,8 +50,15 @@ RunOutcome RunToEnd(IGraphBuilder* graph, HostSource* source, const RunSettings&
             }
             if (ev == EC_ERRORABORT) {
                 const std::string why = source->Error();
-                outcome.error =
-                    "the graph reported an error: " + HrText(HRESULT(p1)) + (why.empty() ? "" : ": " + why);
+                // A stop that comes before the first frame leaves the writers nothing to finish:
+                // the GIF writer, which makes no animation of no frame, reports that as an error.
+                // The export was stopped, not failed, and nothing of it is kept.
+                if (outcome.signal && source->VideoEnded() && source->FramesDelivered() == 0 && why.empty()) {
+                    outcome.completed = true;
+                    break;
+                }
+                outcome.error = "the graph reported an error: " + HrCodeAndName(HRESULT(p1)) +
+                                (why.empty() ? "" : ": " + why);
                 break;
             }
         }

@@ -28,4 +28,4 @@ struct RunOutcome {
 RunOutcome RunToEnd(IGraphBuilder* graph, HostSource* source, const RunSettings& settings);
 
 // "0x80004005 (E_FAIL)"
-std::string HrText(HRESULT hr);
+std::string HrCodeAndName(HRESULT hr);

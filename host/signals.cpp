@@ -6,6 +6,8 @@
 #include <iterator>
 #include <unistd.h>
 
+#include "win32/childstop.h"
+
 namespace {
 // What the handler may touch: lock-free atomics and the pipe's write end.
 std::atomic<int> g_count{0};
@@ -77,6 +79,11 @@ void StopSignals::OnSecond(std::function<void()> cleanUp) {
     m_cleanUp = std::move(cleanUp);
 }
 
+void StopSignals::OnFirst(std::function<void()> note) {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_note = std::move(note);
+}
+
 void StopSignals::watch() {
     int seen = 0;
     for (;;) {
@@ -84,7 +91,15 @@ void StopSignals::watch() {
         const ssize_t r = read(m_pipe[0], &b, 1);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0 || b == 0) return;
-        if (++seen < 2) continue; // the first: the event loop sees Received()
+        if (++seen < 2) {
+            // The event loop sees Received(); a program the library runs meanwhile is stopped.
+            RequestChildProcessStop();
+            std::lock_guard<std::mutex> g(m_lock);
+            if (m_note) m_note();
+            continue;
+        }
+        // Nothing the library started outlives the host, nor writes while the files go.
+        KillChildProcesses();
         {
             std::lock_guard<std::mutex> g(m_lock);
             if (m_cleanUp) m_cleanUp();

@@ -67,7 +67,8 @@ BOOL RunProcessWithPipe(const wchar_t* program, const wchar_t* parameters, const
             if (n < kReadSize) break;
         }
     } catch (...) {
-        // The program goes on running; its pipe closes with this frame.
+        // The program goes on running; its pipe closes here.
+        child.Detach();
         return FALSE;
     }
     DWORD code = 0;

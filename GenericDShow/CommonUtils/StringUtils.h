@@ -6,7 +6,8 @@
 
 namespace Dsh {
 
-// The format filled with its arguments (printf rules of this platform: %ls for a wide text).
+// The format filled with its arguments, read as on Windows: %s and %c take wide text, %S, %hs
+// and %hc narrow text, %ls and %lc wide text, %I64d a 64-bit number.
 DSHOWUTIL_API CStringW FormatString(const wchar_t* format, ...);
 
 // h = 1, then h = h * 263 + ch for every 16-bit character, modulo 2^32; a character beyond

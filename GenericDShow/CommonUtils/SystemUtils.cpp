@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "GenericDShow/CommonUtils/AppFolderOf.h"
 #include "win32/uuid.h"
 
 namespace Dsh {
@@ -26,18 +27,6 @@ bool FileExists(LPCWSTR path, WIN32_FIND_DATAW* pData) {
     if (found) FindClose(h);
     if (pData) *pData = data;
     return found;
-}
-
-CStringW AppFolderOf(const CStringW& exePath) {
-    int cut = -1;
-    for (int i = exePath.GetLength() - 1; i >= 0; --i)
-        if (exePath[i] == L'\\' || exePath[i] == L'/') {
-            cut = i;
-            break;
-        }
-    CStringW folder = cut >= 0 ? exePath.Left(cut) : exePath;
-    folder += L'/';
-    return folder;
 }
 
 CStringW GetAppFolder() {

@@ -17,7 +17,5 @@ DSHOWUTIL_API bool FileExists(LPCWSTR path, WIN32_FIND_DATAW* pData);
 // The folder of the host's executable with a trailing separator ('/' on this platform); the path
 // is cut at its last '\' or '/'. A lone separator when the platform gives no path.
 DSHOWUTIL_API CStringW GetAppFolder();
-// The same, for a given executable path.
-CStringW AppFolderOf(const CStringW& exePath);
 
 } // namespace Dsh

@@ -104,8 +104,9 @@ ORVANTIS_API LONG QV_AttachExternalLog(void* pExternalLog);
 //
 // QV_CreateMPG writes pspd->m_strOutFileName and returns 0 when it was written, 1 when ffmpeg
 // cannot be started, 2 for a TV system other than 0 or 1 (nothing started), 3 when ffmpeg ran
-// but failed (its last error lines are in the log at level 2), 4 when the output file is the
-// input file (nothing started).
+// but failed, was stopped (see win32/childstop.h) or left no whole MPEG file (the cause and its
+// last error lines are in the log at level 2), 4 when the output file is the input file
+// (nothing started).
 ORVANTIS_API int QV_CreateMPG(CStringW strInput, ExportSettings* pspd);
 // QV_CreateDVD converts into a temporary file, builds a DVD-Video ISO image of it and burns the
 // image (the burner: see quarrow/quarrow.h, ORVANTIS_BURNER). 0 when the disc was burnt; else,

@@ -18,8 +18,10 @@
 // Filters are written on the base classes of dshow/streams.h. There is no reference clock:
 // renderers take each sample as it arrives once the graph runs.
 //
-// The usual spellings work: <windows.h>, <dshow.h> and <streams.h> forward to these headers, and
-// CheckPointer, ZeroMemory, IID_PPV_ARGS, AMGetErrorText, DIBSIZE and GetBitmapSize are there.
+// The usual spellings work: <windows.h>, <dshow.h>, <streams.h>, <objbase.h>, <strmif.h>,
+// <uuids.h>, <mmreg.h>, <olectl.h>, <atlbase.h>, <dxerr.h> and <dxerr9.h> forward to these
+// headers and bring what they bring on Windows, and CheckPointer, ZeroMemory, IID_PPV_ARGS,
+// AMGetErrorText, DIBSIZE and GetBitmapSize are there.
 // The headers need C++17 or later. What differs from Windows:
 // - The Win32 types keep their Windows widths on a 64-bit Linux: LONG and ULONG are 32 bits,
 //   so a long* does not convert to LONG* (declare LONG, not long, for IMediaEventEx codes and

@@ -5,6 +5,7 @@
 // On this platform the automation interfaces (IMediaControl, IMediaEvent) derive from IUnknown
 // instead of IDispatch, and a "long" is the 32-bit LONG.
 #pragma once
+#include "com/persist.h"
 #include "dshow/types.h"
 #include "dshow/uuids.h"
 
@@ -15,11 +16,6 @@ struct IEnumFilters;
 struct IMediaSample;
 struct IMemAllocator;
 struct IReferenceClock;
-
-struct IPersist : IUnknown {
-    ORVANTIS_IID(IID_IPersist)
-    virtual HRESULT GetClassID(CLSID* pClassID) = 0;
-};
 
 // No reference clock runs on this platform; the interface exists for IMediaFilter's methods.
 struct IReferenceClock : IUnknown {

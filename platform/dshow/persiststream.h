@@ -2,8 +2,8 @@
 // graph manager offers it for the graph (graphpersist.h describes its stream), and a filter
 // offers it for settings of its own that a saved graph keeps (the File Writer its file name).
 #pragma once
+#include "com/persist.h"
 #include "com/storage.h"
-#include "dshow/interfaces.h"
 
 DEFINE_GUID(IID_IPersistStream, 0x00000109, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
 

@@ -11,6 +11,7 @@
 #include <libburn/libburn.h>
 
 #include "mfc/cstring.h"
+#include "win32/childstop.h"
 
 using namespace burn;
 
@@ -99,11 +100,24 @@ bool Writable(burn_drive* drive) {
            (status == BURN_DISC_FULL && burn_drive_get_drive_role(drive) == 2);
 }
 
+// A stop of the process (win32/childstop.h) cancels the burn; the drive then reports that it did
+// not write well.
 void WaitUntilIdle(burn_drive* drive) {
-    while (burn_drive_get_status(drive, nullptr) == BURN_DRIVE_SPAWNING)
+    bool cancelled = false;
+    auto cancelOnStop = [&] {
+        if (cancelled || !ChildProcessStopRequested()) return;
+        cancelled = true;
+        Report("the burn is cancelled");
+        burn_drive_cancel(drive);
+    };
+    while (burn_drive_get_status(drive, nullptr) == BURN_DRIVE_SPAWNING) {
+        cancelOnStop();
         usleep(10000);
-    while (burn_drive_get_status(drive, nullptr) != BURN_DRIVE_IDLE)
+    }
+    while (burn_drive_get_status(drive, nullptr) != BURN_DRIVE_IDLE) {
+        cancelOnStop();
         usleep(100000);
+    }
 }
 
 struct Disc {
@@ -149,6 +163,10 @@ int IsoBurnEx(int device, const wchar_t* isoPath) {
     struct stat st {};
     if (stat(iso.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
         Report("no image at " + iso);
+        return 1;
+    }
+    if (ChildProcessStopRequested()) {
+        Report("the process is stopping: nothing is burnt");
         return 1;
     }
     BurnSession session;

@@ -5,8 +5,8 @@
 #include "rfxswf/rfxswf_dct_kernels.h"
 
 // The transforms run as floating-point passes (rfxswf_dct_kernels) whose error is far below
-// kTolerance; a value farther than that from a truncation boundary truncates as the exact value
-// would, and the few closer ones are decided exactly (rfxswf_dct_exact).
+// kTolerance; a value farther than that from an integer becomes the integer the exact value would,
+// and the few closer ones are decided exactly (rfxswf_dct_exact).
 
 using namespace dct_kernels;
 
@@ -77,11 +77,11 @@ void dct(int* block, bool avx2) {
         return;
     }
     int out[64];
-    uint64_t unsure = forward(basis().c, block, 0.5, out, avx2) & ~kRationalBits;
+    uint64_t unsure = forward(basis().c, block, 0.5, kTruncate, out, avx2) & ~kRationalBits;
     forEachBit(unsure, [&](int i) {
         int64_t c[8];
         dct_exact::coordinates(block, i, false, c);
-        out[i] = dct_exact::quotient(c, 16, 32);
+        out[i] = dct_exact::quotient(c, 16, 32, false);
     });
     int sums[4];
     rationalSums(block, sums);
@@ -100,10 +100,10 @@ void idct(int* block, bool avx2) {
 }
 
 void idct_positions(int* block, const unsigned char* nonzero, int count, bool avx2) {
-    if (count == 0) return; // 0.5 everywhere, truncated
+    if (count == 0) return; // 0.5 everywhere, rounded down
     if (count == 1 && nonzero[0] == 0) {
-        // DC / 8 + 0.5 truncated toward zero, in integers
-        const int v = (block[0] + 4) / 8;
+        // DC / 8 + 0.5 rounded down, in integers (the shift rounds toward minus infinity)
+        const int v = (block[0] + 4) >> 3;
         for (int i = 0; i < 64; ++i)
             block[i] = v;
         return;
@@ -114,7 +114,7 @@ void idct_positions(int* block, const unsigned char* nonzero, int count, bool av
     forEachBit(unsure, [&](int i) {
         int64_t c[8];
         dct_exact::coordinates(block, i, true, c);
-        out[i] = dct_exact::quotient(c, 16, 32);
+        out[i] = dct_exact::quotient(c, 16, 32, true);
     });
     for (int i = 0; i < 64; ++i)
         block[i] = out[i];
@@ -138,11 +138,11 @@ void dct2(const dctquant_t* table, const int* block, int* out, bool avx2) {
         return;
     }
     int q[64];
-    uint64_t unsure = forward(table->scaled, block, 0.0, q, avx2) & ~kRationalBits;
+    uint64_t unsure = forward(table->scaled, block, 0.0, kTruncate, q, avx2) & ~kRationalBits;
     forEachBit(unsure, [&](int i) {
         int64_t c[8];
         dct_exact::coordinates(block, i, false, c);
-        q[i] = dct_exact::quotient(c, 0, 64 * int64_t(table->quant));
+        q[i] = dct_exact::quotient(c, 0, 64 * int64_t(table->quant), false);
     });
     int sums[4];
     rationalSums(block, sums);

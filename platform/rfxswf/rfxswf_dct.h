@@ -14,9 +14,10 @@
 
 // F + 0.5, truncated, in place.
 void dct(int* block);
-// f + 0.5, truncated toward zero, in place (so -1.3 gives trunc(-0.8) = 0); the block holds the
-// coefficients in raster order. This is the reconstruction the coder's pictures are defined by;
-// decoders round instead, so the two part slowly between key pictures.
+// f + 0.5, rounded down (to the nearest integer, halves up), in place (so -1.3 gives -1); the
+// block holds the coefficients in raster order. Decoders round the same way, so the pictures the
+// coder predicts from stay those a decoder shows instead of drifting apart until the next key
+// picture.
 void idct(int* block);
 // idct of a block whose non-zero coefficients are those at the count raster positions given (in
 // any order), for a caller that knows them already.

@@ -10,15 +10,19 @@
 namespace dct_kernels {
 namespace {
 
-// The integers of four values, truncated toward zero, and their four unsure bits (0 is never
-// unsure: it truncates to 0 from both sides).
-ORV_AVX2 inline unsigned integerParts4(__m256d s, int* out) {
+// The integers of four values by the rule, and their four unsure bits.
+ORV_AVX2 inline unsigned integerParts4(__m256d s, Rule rule, int* out) {
     const __m256d tolerance = _mm256_set1_pd(kTolerance);
     const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
     __m256d r = _mm256_round_pd(s, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
     __m256d near = _mm256_cmp_pd(_mm256_and_pd(_mm256_sub_pd(s, r), magnitude), tolerance, _CMP_LT_OQ);
-    near = _mm256_and_pd(near, _mm256_cmp_pd(r, _mm256_setzero_pd(), _CMP_NEQ_OQ));
-    const __m256d t = _mm256_round_pd(s, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    __m256d t;
+    if (rule == kFloor) {
+        t = _mm256_round_pd(s, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    } else {
+        near = _mm256_and_pd(near, _mm256_cmp_pd(r, _mm256_setzero_pd(), _CMP_NEQ_OQ));
+        t = _mm256_round_pd(s, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_cvttpd_epi32(t));
     return unsigned(_mm256_movemask_pd(near));
 }
@@ -52,7 +56,7 @@ const Halves& halves() {
 
 } // namespace
 
-ORV_AVX2 uint64_t forwardAvx2(const double* left, const int* in, double add, int* out) {
+ORV_AVX2 uint64_t forwardAvx2(const double* left, const int* in, double add, Rule rule, int* out) {
     const Halves& hv = halves();
     // Rows: r[2y] holds outputs u = 0, 2, 4, 6 of row y, r[2y + 1] u = 1, 3, 5, 7.
     __m256d r[16];
@@ -88,8 +92,8 @@ ORV_AVX2 uint64_t forwardAvx2(const double* left, const int* in, double add, int
         }
         // (u0 u2 u4 u6), (u1 u3 u5 u7) -> (u0 u1 u2 u3), (u4 u5 u6 u7)
         __m256d t0 = _mm256_unpacklo_pd(a0, a1), t1 = _mm256_unpackhi_pd(a0, a1);
-        unsure |= uint64_t(integerParts4(_mm256_permute2f128_pd(t0, t1, 0x20), out + 8 * v)) << (8 * v);
-        unsure |= uint64_t(integerParts4(_mm256_permute2f128_pd(t0, t1, 0x31), out + 8 * v + 4))
+        unsure |= uint64_t(integerParts4(_mm256_permute2f128_pd(t0, t1, 0x20), rule, out + 8 * v)) << (8 * v);
+        unsure |= uint64_t(integerParts4(_mm256_permute2f128_pd(t0, t1, 0x31), rule, out + 8 * v + 4))
                   << (8 * v + 4);
     }
     return unsure;
@@ -127,10 +131,10 @@ ORV_AVX2 uint64_t inverseAvx2(const int* in, int* out) {
             o1 = _mm256_fmadd_pd(co, r[2 * (v + 1) + 1], o1);
         }
         int top = 8 * y, bottom = 8 * (7 - y);
-        unsure |= uint64_t(integerParts4(_mm256_add_pd(e0, o0), out + top)) << top;
-        unsure |= uint64_t(integerParts4(_mm256_add_pd(e1, o1), out + top + 4)) << (top + 4);
-        unsure |= uint64_t(integerParts4(_mm256_sub_pd(e0, o0), out + bottom)) << bottom;
-        unsure |= uint64_t(integerParts4(_mm256_sub_pd(e1, o1), out + bottom + 4)) << (bottom + 4);
+        unsure |= uint64_t(integerParts4(_mm256_add_pd(e0, o0), kFloor, out + top)) << top;
+        unsure |= uint64_t(integerParts4(_mm256_add_pd(e1, o1), kFloor, out + top + 4)) << (top + 4);
+        unsure |= uint64_t(integerParts4(_mm256_sub_pd(e0, o0), kFloor, out + bottom)) << bottom;
+        unsure |= uint64_t(integerParts4(_mm256_sub_pd(e1, o1), kFloor, out + bottom + 4)) << (bottom + 4);
     }
     return unsure;
 }
@@ -148,7 +152,7 @@ ORV_AVX2 uint64_t sparseInverseAvx2(const int* in, const unsigned char* nonzero,
     }
     uint64_t unsure = 0;
     for (int j = 0; j < 16; ++j)
-        unsure |= uint64_t(integerParts4(s[j], out + 4 * j)) << (4 * j);
+        unsure |= uint64_t(integerParts4(s[j], kFloor, out + 4 * j)) << (4 * j);
     return unsure;
 }
 

@@ -177,12 +177,13 @@ int sign(const int64_t y[8]) {
     });
 }
 
-int quotient(const int64_t coords[8], int64_t add, int64_t div) {
+int quotient(const int64_t coords[8], int64_t add, int64_t div, bool floor) {
     bool rational = true;
     for (int k = 1; k < 8; ++k)
         rational = rational && coords[k] == 0;
     if (rational) {
-        return int((coords[0] + add) / div);
+        int64_t x = coords[0] + add, q = x / div;
+        return int(floor && x % div != 0 && x < 0 ? q - 1 : q);
     }
     // X = coords + add is irrational, so X / div is never an integer: find floor(X / div) exactly;
     // truncation is the floor for X > 0 and one more for X < 0.
@@ -202,7 +203,7 @@ int quotient(const int64_t coords[8], int64_t add, int64_t div) {
         --n;
     while (signMinus(n + 1) > 0)
         ++n;
-    return int(sign(x) > 0 ? n : n + 1);
+    return int(floor || sign(x) > 0 ? n : n + 1);
 }
 
 } // namespace dct_exact

@@ -13,8 +13,9 @@ namespace dct_exact {
 // transform of block, or of the inverse transform when inverse is set.
 void coordinates(const int* block, int i, bool inverse, int64_t coords[8]);
 
-// (X + add) / div for X = sum coords[k] e_k (e_0 = 1), exactly, truncated toward zero; div > 0.
-int quotient(const int64_t coords[8], int64_t add, int64_t div);
+// (X + add) / div for X = sum coords[k] e_k (e_0 = 1), exactly, rounded down when floor is set and
+// toward zero otherwise; div > 0.
+int quotient(const int64_t coords[8], int64_t add, int64_t div, bool floor);
 
 // The sign (-1, 0, 1) of sum coords[k] e_k, exactly.
 int sign(const int64_t coords[8]);

@@ -37,15 +37,16 @@ inline double nearest(double x) {
     return (x + magic) - magic;
 }
 
-// Every transform truncates toward zero, which needs no care at 0: it gives 0 on both sides.
-uint64_t integerParts(const double* s, int* out) {
+// Truncation needs no care at 0, which it gives on both sides; rounding down does.
+uint64_t integerParts(const double* s, Rule rule, int* out) {
     uint64_t unsure = 0;
     for (int i = 0; i < 64; ++i) {
         double r = nearest(s[i]);
         double gap = s[i] - r;
-        bool near = r != 0 && gap < kTolerance && gap > -kTolerance;
+        bool near = (rule == kFloor || r != 0) && gap < kTolerance && gap > -kTolerance;
         unsure |= uint64_t(near) << i;
-        out[i] = int(s[i]);
+        int t = int(s[i]);
+        out[i] = rule == kFloor && double(t) > s[i] ? t - 1 : t;
     }
     return unsure;
 }
@@ -75,18 +76,18 @@ void product(const double* left, const int* in, const double* right, double add,
 
 } // namespace
 
-uint64_t forward(const double* left, const int* in, double add, int* out, bool avx2) {
-    if (avx2) return forwardAvx2(left, in, add, out);
+uint64_t forward(const double* left, const int* in, double add, Rule rule, int* out, bool avx2) {
+    if (avx2) return forwardAvx2(left, in, add, rule, out);
     double s[64];
     product(left, in, basis().t, add, s);
-    return integerParts(s, out);
+    return integerParts(s, rule, out);
 }
 
 uint64_t inverse(const int* in, int* out, bool avx2) {
     if (avx2) return inverseAvx2(in, out);
     double s[64];
     product(basis().t, in, basis().c, 0.5, s);
-    return integerParts(s, out);
+    return integerParts(s, kFloor, out);
 }
 
 uint64_t sparseInverse(const int* in, const unsigned char* nonzero, int count, int* out, bool avx2) {
@@ -101,7 +102,7 @@ uint64_t sparseInverse(const int* in, const unsigned char* nonzero, int count, i
         for (int i = 0; i < 64; ++i)
             s[i] += c * w[i];
     }
-    return integerParts(s, out);
+    return integerParts(s, kFloor, out);
 }
 
 } // namespace dct_kernels

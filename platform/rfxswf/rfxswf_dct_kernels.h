@@ -1,10 +1,13 @@
 // The floating-point passes of the 8x8 transforms. Each returns, besides the integers it made of
-// its values, the set of outputs (bit i for raster index i) that lay too near a truncation
-// boundary for double precision to decide; the caller decides those exactly.
+// its values, the set of outputs (bit i for raster index i) that lay too near an integer
+// for double precision to decide; the caller decides those exactly.
 #pragma once
 #include <cstdint>
 
 namespace dct_kernels {
+
+// How a value becomes an integer: toward zero (the forward transforms) or down (the inverse).
+enum Rule { kTruncate, kFloor };
 
 // Far more than the error of the passes for block entries up to 32768, far less than the
 // distance from a boundary of any value not on one.
@@ -22,16 +25,16 @@ const Basis& basis();
 
 bool haveAvx2();
 
-// out = left * in * basis^T + add, truncated toward zero. left is the basis or the basis scaled
+// out = left * in * basis^T + add, made integers by rule. left is the basis or the basis scaled
 // by a constant (row v of it even or odd about its middle as v is).
-uint64_t forward(const double* left, const int* in, double add, int* out, bool avx2);
-// out = basis^T * in * basis + 0.5, truncated toward zero.
+uint64_t forward(const double* left, const int* in, double add, Rule rule, int* out, bool avx2);
+// out = basis^T * in * basis + 0.5, rounded down.
 uint64_t inverse(const int* in, int* out, bool avx2);
 // The same from the count coefficients at raster positions nonzero (the others 0).
 uint64_t sparseInverse(const int* in, const unsigned char* nonzero, int count, int* out, bool avx2);
 
 // The AVX2 and FMA forms (rfxswf_dct_avx2.cpp), for processors that have them.
-uint64_t forwardAvx2(const double* left, const int* in, double add, int* out);
+uint64_t forwardAvx2(const double* left, const int* in, double add, Rule rule, int* out);
 uint64_t inverseAvx2(const int* in, int* out);
 uint64_t sparseInverseAvx2(const int* in, const unsigned char* nonzero, int count, int* out);
 

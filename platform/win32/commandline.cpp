@@ -119,3 +119,32 @@ HLOCAL LocalFree(HLOCAL hMem) {
     std::free(hMem);
     return nullptr;
 }
+
+std::string CommandLineOf(const std::vector<std::string>& args) {
+    std::string line;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (i > 0) line += ' ';
+        const bool quoted = a.empty() || a.find_first_of(i == 0 ? " \t" : " \t\"") != std::string::npos;
+        if (!quoted) {
+            line += a;
+            continue;
+        }
+        line += '"';
+        size_t backslashes = 0;
+        for (char c : a) {
+            if (c == '\\') {
+                ++backslashes;
+            } else {
+                // Backslashes before a quote are doubled, and the quote escaped.
+                if (c == '"' && i > 0) line.append(backslashes + 1, '\\');
+                backslashes = 0;
+            }
+            line += c;
+        }
+        // Before the closing quote, too.
+        if (i > 0) line.append(backslashes, '\\');
+        line += '"';
+    }
+    return line;
+}

@@ -10,6 +10,9 @@
 // quote (and quoting stays off); three in a row give one literal quote. An empty line gives the
 // executable's path as its one argument.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "win32/wintypes.h"
 
 typedef void* HLOCAL;
@@ -20,3 +23,9 @@ LPWSTR* CommandLineToArgvW(LPCWSTR lpCmdLine, int* pNumArgs);
 
 // Frees a block of CommandLineToArgvW; returns NULL.
 HLOCAL LocalFree(HLOCAL hMem);
+
+// The command line that CommandLineToArgvW splits back into args: a word holding a blank, a tab
+// or a double quote, or an empty one, goes in double quotes, with its quotes and the backslashes
+// before them escaped. The program (args[0]) is quoted when it holds a blank or a tab; it cannot
+// carry a double quote.
+std::string CommandLineOf(const std::vector<std::string>& args);

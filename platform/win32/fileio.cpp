@@ -110,11 +110,14 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_
         return INVALID_HANDLE_VALUE;
     }
     const std::string path = Utf8(lpFileName);
-    int fd = open(path.c_str(), flags, 0666);
+    // Opened without waiting: a FIFO that nobody writes (or reads) would hold the opening thread
+    // for good. A FIFO without a reader cannot be opened for writing.
+    int fd = open(path.c_str(), flags | O_NONBLOCK, 0666);
     if (fd < 0) {
         SetLastError(Win32ErrorOf(errno));
         return INVALID_HANDLE_VALUE;
     }
+    (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // A folder opens on Linux but is no file to read or write.
     struct stat st {};
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -124,6 +127,19 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_
     }
     SetLastError(ERROR_SUCCESS);
     return files().Add(fd);
+}
+
+DWORD GetFileType(HANDLE hFile) {
+    int fd = files().Fd(hFile);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FILE_TYPE_UNKNOWN;
+    }
+    SetLastError(ERROR_SUCCESS);
+    if (S_ISREG(st.st_mode)) return FILE_TYPE_DISK;
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return FILE_TYPE_PIPE;
+    return FILE_TYPE_CHAR;
 }
 
 DWORD GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
@@ -199,7 +215,8 @@ BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfEx
         return FALSE;
     }
     const std::string from = Utf8(lpExistingFileName), to = Utf8(lpNewFileName);
-    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting at the opening: only a regular file is copied, and a FIFO is refused at once.
+    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st {};
     if (in < 0 || fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         SetLastError(in < 0 ? Win32ErrorOf(errno) : ERROR_ACCESS_DENIED);

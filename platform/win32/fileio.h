@@ -18,10 +18,19 @@
 #define INVALID_FILE_SIZE 0xFFFFFFFFu
 
 // Opens (or, by the disposition, creates) a file; INVALID_HANDLE_VALUE with the error in
-// GetLastError when it cannot. Sharing, security, flags and template are not looked at.
+// GetLastError when it cannot. Sharing, security, flags and template are not looked at. The
+// opening never waits: a FIFO opens for reading at once (GetFileType tells it), and for writing
+// only when it has a reader.
 HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                    LPSECURITY_ATTRIBUTES lpSecurity, DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes,
                    HANDLE hTemplateFile);
+#define FILE_TYPE_UNKNOWN 0x0000u
+#define FILE_TYPE_DISK 0x0001u
+#define FILE_TYPE_CHAR 0x0002u
+#define FILE_TYPE_PIPE 0x0003u
+// What the handle reaches: FILE_TYPE_DISK for a regular file only, FILE_TYPE_PIPE for a FIFO or a
+// socket, FILE_TYPE_CHAR for a device; FILE_TYPE_UNKNOWN (ERROR_INVALID_HANDLE) for no handle.
+DWORD GetFileType(HANDLE hFile);
 // The low 32 bits of the size, the high ones through lpFileSizeHigh; INVALID_FILE_SIZE on failure
 // (and, when the high part is wanted, also for a size whose low part happens to be all ones,
 // with GetLastError then ERROR_SUCCESS).

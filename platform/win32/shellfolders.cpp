@@ -28,8 +28,8 @@ bool IsDirectory(const std::string& path);
 
 // The data folder of the package this library was installed with: the same way from the library's
 // folder as from the installed lib folder to the installed data folder, so that a package
-// installed under any prefix (or moved with its prefix) finds its own profiles. The data folder
-// the build was configured for when the library lies elsewhere (in a build tree).
+// installed under any prefix (or moved with its prefix) finds its own profiles. In a build tree,
+// the share/ folder beside the library; else the data folder the build was configured for.
 std::string InstalledDataFolder() {
     Dl_info info{};
     char real[PATH_MAX];
@@ -39,6 +39,8 @@ std::string InstalledDataFolder() {
         lib.erase(lib.rfind('/') + 1);
         const std::string data = lib + ORVANTIS_DATADIR_FROM_LIBDIR;
         if (IsDirectory(data + "/Torvel")) return data;
+        // A build tree: the libraries lie beside the share/ folder the build fills.
+        if (IsDirectory(lib + "share/Torvel")) return lib + "share";
     }
     return ORVANTIS_COMMON_DATA_DIR;
 }

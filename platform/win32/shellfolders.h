@@ -4,7 +4,8 @@
 //   CSIDL_COMMON_APPDATA  the data folder shared by every user: $ORVANTIS_COMMON_APPDATA, else the
 //                         data folder of the installed package, found from where the platform
 //                         library lies (PREFIX/share beside PREFIX/lib, when it holds Torvel/),
-//                         else the one the build was configured for (CMake's
+//                         else the build tree's share/ beside the library (when it holds
+//                         Torvel/), else the one the build was configured for (CMake's
 //                         CMAKE_INSTALL_FULL_DATADIR, e.g. /usr/local/share)
 //
 // The paths come without a trailing separator.

@@ -3,7 +3,9 @@
 #include <new>
 #include <string>
 
+#include "com/comptr.h"
 #include "com/cunknown.h"
+#include "com/errorinfo.h"
 #include "dshow/uuids.h"
 #include "mfc/cstring.h"
 #include "wmf/wmprofiledata.h"
@@ -26,6 +28,16 @@ template <class Size> HRESULT CopyText(const std::wstring& text, WCHAR* buffer, 
     std::wmemcpy(buffer, text.c_str(), needed);
     *pcch = Size(needed);
     return S_OK;
+}
+
+// Leaves the reason for the failure as the thread's error information.
+void Explain(const std::string& why) {
+    CComPtr<ICreateErrorInfo> create;
+    if (FAILED(CreateErrorInfo(&create))) return;
+    create->SetSource(L"WMProfileManager");
+    create->SetDescription(CStringW::FromUtf8(why).GetString());
+    CComQIPtr<IErrorInfo> info(create);
+    SetErrorInfo(0, info);
 }
 
 class WmProfile;
@@ -153,9 +165,15 @@ class WmProfileManager : public CUnknown, public IWMProfileManager {
         if (!pp) return E_POINTER;
         *pp = nullptr;
         if (!text) return E_POINTER;
+        SetErrorInfo(0, nullptr);
         WmProfileDescription description;
         try {
-            if (!ParseWmProfile(CStringW(text).ToUtf8(), &description, nullptr)) return E_INVALIDARG;
+            std::string why;
+            if (!ParseWmProfile(CStringW(text).ToUtf8(), &description, &why)) {
+                // The caller may learn why, as COM lets a failing call tell it.
+                Explain(why);
+                return E_INVALIDARG;
+            }
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         }

@@ -3,12 +3,16 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <set>
+#include <string>
 #include <strings.h>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 
 #include "dshow/uuids.h"
 #include "mfc/cstring.h"
@@ -79,6 +83,43 @@ bool Field(const xmlNode* n, const char* name, int64_t lo, int64_t hi, T* out, b
     if (!Number(n, name, lo, hi, &v, required, why)) return false;
     *out = T(v);
     return true;
+}
+
+// Keeps the first error the XML reader reports on this thread while it lives (the reader's error
+// handlers are the thread's).
+struct FirstXmlError {
+    FirstXmlError() : m_oldHandler(xmlStructuredError), m_oldContext(xmlStructuredErrorContext) {
+        xmlSetStructuredErrorFunc(this, &FirstXmlError::Keep);
+    }
+    ~FirstXmlError() {
+        xmlSetStructuredErrorFunc(m_oldContext, m_oldHandler);
+        if (seen) xmlResetError(&error);
+    }
+    static void Keep(void* self, xmlErrorPtr e) {
+        auto* first = static_cast<FirstXmlError*>(self);
+        if (first->seen || !e || e->level < XML_ERR_ERROR) return;
+        first->seen = xmlCopyError(e, &first->error) == 0;
+    }
+    bool seen = false;
+    xmlError error{};
+
+  private:
+    xmlStructuredErrorFunc m_oldHandler;
+    void* m_oldContext;
+};
+
+// Where the XML reader stopped and why: "not well-formed XML at line 3: Opening and ending tag
+// mismatch: streamconfig line 2 and profile".
+std::string XmlErrorText(const xmlError* e) {
+    std::string text = "not well-formed XML";
+    if (!e) return text;
+    if (e->line > 0) text += " at line " + std::to_string(e->line);
+    if (e->int2 > 0) text += ", column " + std::to_string(e->int2);
+    std::string message = e->message ? e->message : "";
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+        message.pop_back();
+    if (!message.empty()) text += ": " + message;
+    return text;
 }
 
 bool ParseGuid(const char* text, GUID* guid) {
@@ -184,11 +225,19 @@ bool ParseWmProfile(const std::string& utf8, WmProfileDescription* profile, std:
         return false;
     }
     XmlDoc xml;
-    xml.doc = xmlReadMemory(text.data(), int(text.size()), "profile.prx", "UTF-8",
-                            XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (!xml.doc) {
-        *why = "not well-formed XML";
-        return false;
+    {
+        // A context of its own, so that the reader's error, with its line, is this text's.
+        std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> context(xmlNewParserCtxt(),
+                                                                           xmlFreeParserCtxt);
+        if (!context) throw std::bad_alloc();
+        // The first error is where the reader stopped; it goes on to report what follows from it.
+        FirstXmlError first;
+        xml.doc = xmlCtxtReadMemory(context.get(), text.data(), int(text.size()), "profile.prx", "UTF-8",
+                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        if (!xml.doc) {
+            *why = XmlErrorText(first.seen ? &first.error : xmlCtxtGetLastError(context.get()));
+            return false;
+        }
     }
     const xmlNode* root = xmlDocGetRootElement(xml.doc);
     if (!root || !Named(root, "profile")) {

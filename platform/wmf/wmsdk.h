@@ -53,7 +53,8 @@ struct IWMProfileManager : IUnknown {
     virtual HRESULT LoadProfileByID(REFGUID guidProfile, IWMProfile** ppProfile) = 0;
     // The profile of a NUL-terminated XML text (a leading byte-order mark is taken as the
     // encoding's mark); E_POINTER without text or out-pointer, E_INVALIDARG for a text that is
-    // no valid profile, E_OUTOFMEMORY.
+    // no valid profile (why, with the XML reader's line, is left as the thread's error
+    // information: GetErrorInfo), E_OUTOFMEMORY.
     virtual HRESULT LoadProfileByData(const WCHAR* pwszProfile, IWMProfile** ppProfile) = 0;
     virtual HRESULT SaveProfile(IWMProfile* pIWMProfile, WCHAR* pwszProfile, DWORD* pdwLength) = 0;
     // There are no system profiles: 0, and E_INVALIDARG for any index.

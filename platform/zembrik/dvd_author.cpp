@@ -1,11 +1,9 @@
 #include "zembrik/dvd_author.h"
 
-#include <cerrno>
 #include <cstring>
 #include <fstream>
 
-#include "atl/atlfile.h"
-#include "win32/process.h"
+#include "zembrik/dvd_tool.h"
 
 namespace {
 
@@ -16,22 +14,10 @@ std::string PlainPath(const std::string& path) {
 
 bool RunDvdAuthor(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                   const std::string& programFolder, std::string* why) {
-    CAtlTemporaryFile errors;
     ChildProcessOptions options;
-    if (SUCCEEDED(errors.Create())) options.stderrFd = errors.Fd();
     options.environment = env;
     options.firstFolder = programFolder;
-    ChildProcess child;
-    if (!child.Start(argv, options)) {
-        *why = std::string("dvdauthor cannot be started: ") + std::strerror(errno);
-        return false;
-    }
-    const int code = child.Wait();
-    if (code == 0) return true;
-    *why = "dvdauthor failed (exit code " + std::to_string(code) + ")";
-    for (const std::string& last : LastLines(errors.ReadTail(4096), 1))
-        *why += ": " + last;
-    return false;
+    return RunDvdTool(argv, options, why);
 }
 
 } // namespace

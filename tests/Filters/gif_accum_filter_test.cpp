@@ -110,13 +110,12 @@ TEST(GifAccumFilter, TakesFramesAtItsRate) {
         int fps;
         REFERENCE_TIME sampleLength;
         int samples;
-        size_t frames;
-        int delay;
+        std::vector<int> delays;
         REFERENCE_TIME lastEnd;
     } cases[] = {
-        {10, 400000, 10, 3, 10, 3600000}, // 25 fps into 10: the 3rd, 6th and 9th
-        {30, 333333, 5, 5, 3, 1666665},   // the same rate: every one, the first included
-        {15, 666666, 4, 4, 6, 2666664},
+        {10, 400000, 10, {10, 10, 10, 10}, 3200000}, // 25 fps into 10: the 1st, 3rd, 6th and 8th
+        {30, 333333, 5, {3, 4, 3, 3, 4}, 1666665},   // the same rate: every one, the first included
+        {15, 666666, 4, {7, 6, 7, 7}, 2666664},
     };
     for (const Case& c : cases) {
         Rig rig;
@@ -128,15 +127,18 @@ TEST(GifAccumFilter, TakesFramesAtItsRate) {
         REFERENCE_TIME last = 0;
         rig.settings->GetGifAccumLastFrameTime(&last);
         EXPECT_EQ(last, c.lastEnd) << c.fps;
+        // The rate stays once frames have come.
+        EXPECT_EQ(rig.settings->SetGifAccumSetFPS(c.fps), VFW_E_WRONG_STATE);
         // The frame files are there until the end of the stream, and gone after it.
-        EXPECT_EQ(rig.tmp.FileNames().size(), c.frames);
+        EXPECT_EQ(rig.tmp.FileNames().size(), c.delays.size());
         rig.filter->EndOfStream();
         EXPECT_TRUE(rig.tmp.Names().empty());
         GifRead gif = ReadGif(rig.path);
         ASSERT_TRUE(gif.ok);
-        ASSERT_EQ(gif.frames.size(), c.frames) << c.fps;
+        std::vector<int> delays;
         for (const GifFrameRead& f : gif.frames)
-            EXPECT_EQ(f.delay, c.delay) << c.fps;
+            delays.push_back(f.delay);
+        EXPECT_EQ(delays, c.delays) << c.fps;
     }
 }
 
@@ -257,7 +259,7 @@ TEST(GifAccumFilter, EventsAtTheEndOfTheStream) {
         if (writable) {
             GifRead read = ReadGif(path);
             ASSERT_TRUE(read.ok);
-            EXPECT_EQ(read.frames.size(), 3u);
+            EXPECT_EQ(read.frames.size(), 4u); // 0.4 s at 10 frames per second
         }
     }
 }

@@ -33,7 +33,7 @@ TEST_P(GifDitherQueueOrder, FramesComeBackInOrderAsDitheredAlone) {
     std::vector<int> taken;
     std::vector<std::vector<uint8_t>> indices;
     auto take = [&](const GifDitherQueue::Frame& f) {
-        taken.push_back(f.delayMs);
+        taken.push_back(int(f.shownAt));
         indices.push_back(f.indices);
     };
     for (int n = 0; n < frames; ++n) {
@@ -42,7 +42,7 @@ TEST_P(GifDitherQueueOrder, FramesComeBackInOrderAsDitheredAlone) {
         f.width = w;
         f.height = h;
         f.quality = c.quality;
-        f.delayMs = n; // the frame's number, to see the order
+        f.shownAt = n; // the frame's number, to see the order
         queue.Submit(take);
     }
     queue.Drain(take);

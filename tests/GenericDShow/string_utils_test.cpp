@@ -1,6 +1,7 @@
 // The string utilities: formatting, the 263-based hash, string resources and GUID texts.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "GenericDShow/CommonUtils/StringUtils.h"
@@ -39,6 +40,32 @@ TEST(HashStringCase, ACharacterBeyondSixteenBitsHashesAsItsUtf16Pair) {
     EXPECT_EQ(Dsh::HashString(L"\U0001F600"), Dsh::HashString(pair));
     EXPECT_NE(Dsh::HashString(L"\U0001F600"), Dsh::HashString(L"\uF600"));
 }
+
+// The conversions read as on Windows, where a wide format's %s is wide text: a host's format
+// strings mean here what they mean there.
+struct ConversionCase {
+    const char* name;
+    std::function<CStringW()> fill;
+    const wchar_t* text;
+};
+class FormatStringConversion : public testing::TestWithParam<ConversionCase> {};
+
+TEST_P(FormatStringConversion, ReadsAsOnWindows) {
+    EXPECT_STREQ(GetParam().fill(), GetParam().text);
+}
+
+const ConversionCase kConversions[] = {
+    {"PercentSIsWide", [] { return Dsh::FormatString(L"<%s>", L"wide"); }, L"<wide>"},
+    {"PercentCIsWide", [] { return Dsh::FormatString(L"<%c>", wchar_t(0x65E5)); }, L"<\u65e5>"},
+    {"CapitalSIsNarrow", [] { return Dsh::FormatString(L"<%S>", "narrow"); }, L"<narrow>"},
+    {"HsIsNarrow", [] { return Dsh::FormatString(L"<%hs>", "narrow"); }, L"<narrow>"},
+    {"CapitalCIsNarrow", [] { return Dsh::FormatString(L"<%C>", 'n'); }, L"<n>"},
+    {"LsIsWide", [] { return Dsh::FormatString(L"<%ls>", L"wide"); }, L"<wide>"},
+    {"I64dIsSixtyFourBits", [] { return Dsh::FormatString(L"%I64d", 5000000000LL); }, L"5000000000"},
+    {"WidthAndPrecisionOfWide", [] { return Dsh::FormatString(L"[%6.3s]", L"clipper"); }, L"[   cli]"},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, FormatStringConversion, testing::ValuesIn(kConversions),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FormatString, FillsTheFormatAndLeavesAPlainTextAsItIs) {
     EXPECT_STREQ(Dsh::FormatString(L"no placeholders here"), L"no placeholders here");

@@ -5,6 +5,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "GenericDShow/CommonUtils/AppFolderOf.h"
 #include "GenericDShow/CommonUtils/SystemUtils.h"
 
 TEST(CreateGuid, TwoCallsDifferAndBothOutputsAgree) {

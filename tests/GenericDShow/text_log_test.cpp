@@ -72,3 +72,13 @@ TEST(WriteTextLog, WideCharactersAreWrittenAsUtf8) {
     const std::string text = ReadWholeFile(log);
     EXPECT_EQ(text.substr(text.size() - 11), "caf\xc3\xa9 \xe6\x97\xa5\r\n");
 }
+
+TEST(WriteTextLog, PercentSIsWideTextAndCapitalSNarrowAsOnWindows) {
+    TempFolder dir;
+    const std::string log = dir.file("conversions.log");
+    ASSERT_TRUE(Dsh::WriteTextLog(log.c_str(), FALSE, L"%s from %S, %hs", L"wide", "narrow", "short"));
+    const std::string text = ReadWholeFile(log);
+    const std::string line = "wide from narrow, short\r\n";
+    ASSERT_GE(text.size(), line.size());
+    EXPECT_EQ(text.substr(text.size() - line.size()), line);
+}

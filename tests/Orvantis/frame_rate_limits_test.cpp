@@ -92,7 +92,9 @@ TEST(RateLimits, ASwfAt255FramesPerSecondSaysSo) {
               "255/1");
 }
 
-TEST(RateLimits, AGifAt100FramesPerSecondHasDelaysOfOneHundredth) {
+// Browsers play a delay below 2 hundredths as 10: the GIF's fastest rate writes none, and the
+// animation lasts as long as its 0.4 s source.
+TEST(RateLimits, AGifAt100FramesPerSecondWritesNoDelayBelowTwoHundredths) {
     TempFolder dir;
     const std::string file = dir.file("fast.gif");
     HostGraph host(false);
@@ -102,8 +104,12 @@ TEST(RateLimits, AGifAt100FramesPerSecondHasDelaysOfOneHundredth) {
     const GifRead gif = ReadGif(file);
     ASSERT_TRUE(gif.ok);
     ASSERT_FALSE(gif.frames.empty());
-    for (const GifFrameRead& f : gif.frames)
-        EXPECT_EQ(f.delay, 1);
+    int total = 0;
+    for (const GifFrameRead& f : gif.frames) {
+        EXPECT_GE(f.delay, 2);
+        total += f.delay;
+    }
+    EXPECT_EQ(total, 40);
 }
 
 TEST(RateLimits, TheSwfWriterRefusesARateItsHeaderCannotHold) {

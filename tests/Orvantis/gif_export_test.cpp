@@ -48,16 +48,17 @@ TEST(GifExport, ChainAndNamesWithAndWithoutSound) {
         EXPECT_EQ(JoinedTo(host.audioPin), withAudio ? L"Null Render" : L"");
         // The object writes no trace of its own.
         EXPECT_EQ(capture.log.entries().size(), 1u); // the factory's begin trace
-        // The writer got the path, the rate and the size: 3 frames of 16 x 8 taken at 12 per second
-        // from 0.4 s samples, each of 83 ms, 8 hundredths.
+        // The writer got the path, the rate and the size: 5 frames of 16 x 8 taken at 12 per second
+        // from 0.4 s of 40 ms samples, shown at 0, 8, 17, 25 and 33 hundredths.
         EXPECT_EQ(host.Run(), EC_COMPLETE);
         GifRead gif = ReadGif(dir.file("x.gif"));
         ASSERT_TRUE(gif.ok);
         EXPECT_EQ(gif.width, 16);
         EXPECT_EQ(gif.height, 8);
-        ASSERT_EQ(gif.frames.size(), 3u);
+        std::vector<int> delays;
         for (const GifFrameRead& f : gif.frames)
-            EXPECT_EQ(f.delay, 8);
+            delays.push_back(f.delay);
+        EXPECT_EQ(delays, (std::vector<int>{8, 9, 8, 8, 7}));
         EXPECT_TRUE(tmp.Names().empty());
     }
 }

@@ -1,6 +1,7 @@
-// QV_CreateMPG and QV_CreateDVD with the real ffmpeg, dvdauthor, libisofs and libburn's stdio:
-// pseudo-drive: the MPEG judged by ffprobe and ffmpeg, the disc by xorriso and ffprobe, the job's
-// codes, message boxes and traces, and nothing of a call left in the temporary folder.
+// QV_CreateMPG and QV_CreateDVD with the real ffmpeg, dvdauthor, genisoimage and libburn's stdio:
+// pseudo-drive: the MPEG judged by ffprobe and ffmpeg, the disc by xorriso, libdvdread and
+// ffprobe, the job's codes, message boxes, traces and logged causes, and nothing of a call left in
+// the temporary folder.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "orvantis/orvantis.h"
 #include "support/capture_log.h"
+#include "support/dvd_disc.h"
 #include "support/ffprobe.h"
 #include "support/run_program.h"
 #include "support/scoped_env.h"
@@ -154,7 +156,7 @@ TEST_F(MpegDvdExports, MpegOverItsOwnInputIsRefused) {
 }
 
 // The search path of a DVD job's tools.
-enum class Tools { Real, RecordingFfmpeg, None, FailingDvdauthor };
+enum class Tools { Real, RecordingFfmpeg, None, FailingDvdauthor, NoImageTool };
 
 struct DvdCase {
     const char* name;
@@ -163,6 +165,7 @@ struct DvdCase {
     Tools tools;
     bool missingInput;
     int code;
+    const wchar_t* cause = nullptr; // in the platform's log
 };
 
 class DvdJob : public MpegDvdExports, public testing::WithParamInterface<DvdCase> {
@@ -180,6 +183,10 @@ class DvdJob : public MpegDvdExports, public testing::WithParamInterface<DvdCase
         case Tools::FailingDvdauthor:
             std::filesystem::create_symlink("/usr/bin/ffmpeg", m_bin.file("ffmpeg"));
             WriteScript(m_bin.file("dvdauthor"), "echo 'ERR: cannot author' >&2; exit 1\n");
+            break;
+        case Tools::NoImageTool:
+            std::filesystem::create_symlink("/usr/bin/ffmpeg", m_bin.file("ffmpeg"));
+            std::filesystem::create_symlink("/usr/bin/dvdauthor", m_bin.file("dvdauthor"));
             break;
         }
         return m_bin.path();
@@ -199,6 +206,7 @@ TEST_P(DvdJob, EndsWithItsCodeAndItsMessageBox) {
         std::optional<std::string> path = SearchPath(c.tools);
         if (!path && std::getenv("PATH")) path = std::getenv("PATH");
         ScopedEnv pathEnv("PATH", path);
+        ScopedPlatformLog platformLog;
         ScopedCaptureLog capture;
         g_log = &capture.log;
         result = QV_CreateDVD(CStringW::FromUtf8(input), &s);
@@ -207,6 +215,9 @@ TEST_P(DvdJob, EndsWithItsCodeAndItsMessageBox) {
         for (const Box& b : g_boxes)
             EXPECT_LT(b.logEntriesBefore, capture.log.entries().size());
         g_log = nullptr;
+        if (c.cause) {
+            EXPECT_TRUE(platformLog.Has(c.cause)) << CStringW(c.cause).ToUtf8();
+        }
     }
     EXPECT_EQ(result, c.code);
     if (c.code == 0) {
@@ -235,6 +246,12 @@ TEST_P(DvdJob, EndsWithItsCodeAndItsMessageBox) {
     auto video = Probe({"-select_streams", "v", "-show_entries", "stream=codec_name,width,height", vob});
     EXPECT_EQ(video["codec_name"], "mpeg2video");
     EXPECT_EQ(video["width"] + "x" + video["height"], c.tv == 1 ? "720x480" : "720x576");
+    // And a DVD reader finds the title through the disc's UDF file system.
+    std::string error;
+    const std::optional<DvdTitleInfo> info = ReadDvdTitleInfo(disc, &error);
+    ASSERT_TRUE(info.has_value()) << error;
+    EXPECT_EQ(info->titles, 1);
+    EXPECT_EQ(info->tvSystem, c.tv == 1 ? "NTSC" : "PAL");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -246,7 +263,10 @@ INSTANTIATE_TEST_SUITE_P(
                     DvdCase{"tv_system_2_with_device", 2, "DISC", Tools::RecordingFfmpeg, false, 3},
                     DvdCase{"ffmpeg_missing", 0, "DISC", Tools::None, false, 3},
                     DvdCase{"missing_input", 0, "DISC", Tools::Real, true, 4},
-                    DvdCase{"iso_build_fails", 0, "DISC", Tools::FailingDvdauthor, false, 5},
+                    DvdCase{"iso_build_fails", 0, "DISC", Tools::FailingDvdauthor, false, 5,
+                            L"dvdauthor failed (exit code 1): ERR: cannot author"},
+                    DvdCase{"image_tool_missing", 0, "DISC", Tools::NoImageTool, false, 5,
+                            L"genisoimage is not installed"},
                     DvdCase{"burn_fails", 0, "stdio:/dev/full", Tools::Real, false, 6},
                     DvdCase{"burner_not_stdio", 0, "/dev/sr9", Tools::RecordingFfmpeg, false, 2}),
     [](const testing::TestParamInfo<DvdCase>& info) { return std::string(info.param.name); });

@@ -1,9 +1,16 @@
 // Two WMV exports running at once in one process, one with the host's sound and one with the
-// silence source: the end of one export's video must not end the other's silence.
+// silence source: the end of one export's video must not end the other's silence. And eight
+// first-time exports of the sample host started at once: each makes (or finds made) the user's
+// profile folder and its copy of the profile, or reads the all-users one where it lies, and none
+// writes into the current folder.
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -11,6 +18,7 @@
 #include "support/ffprobe.h"
 #include "support/graph_helpers.h"
 #include "support/run_program.h"
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "support/test_filters.h"
 #include "support/wmv_folders.h"
@@ -111,5 +119,61 @@ TEST(WmvConcurrentExports, EachSilenceLastsAsLongAsItsOwnVideo) {
         EXPECT_NEAR(SoundSeconds(file), frames * 0.04, 0.1);
     }
 }
+
+struct ManyAtOnceCase {
+    const char* name;
+    // The user's data folder as the exports see it: a fresh folder, a file, or none at all.
+    enum { FreshFolder, AFile, Unset } userData;
+};
+
+class WmvManyFirstExports : public testing::TestWithParam<ManyAtOnceCase> {};
+
+TEST_P(WmvManyFirstExports, AllSucceedAndLeaveNothingInTheCurrentFolder) {
+    const ManyAtOnceCase& c = GetParam();
+    TempFolder user, here, out;
+    std::optional<std::string> dataHome, home;
+    if (c.userData == ManyAtOnceCase::FreshFolder) dataHome = user.path();
+    if (c.userData == ManyAtOnceCase::AFile) {
+        std::ofstream(user.file("file")) << "x";
+        dataHome = user.file("file");
+    }
+    ScopedEnv xdg("XDG_DATA_HOME", dataHome), homeVar("HOME", home);
+    // The build tree's profiles, found from where the libraries lie.
+    ScopedEnv common("ORVANTIS_COMMON_APPDATA", std::nullopt);
+    ScopedCurrentFolder cwd(here.path());
+    const std::string host = std::string(ORVANTIS_BUILD_DIR) + "/orvantis-export";
+    std::vector<std::unique_ptr<RunningProgram>> exports;
+    for (int i = 0; i < 8; ++i)
+        exports.push_back(std::make_unique<RunningProgram>(
+            std::vector<std::string>{host, "--type", "wmv", "--size", "64x48", "--duration", "1", "-o",
+                                     out.file(std::to_string(i) + ".wmv")}));
+    for (size_t i = 0; i < exports.size(); ++i) {
+        SCOPED_TRACE("export " + std::to_string(i));
+        ASSERT_TRUE(exports[i]->Started());
+        EXPECT_EQ(exports[i]->Wait(), 0) << exports[i]->Error();
+        auto video = Probe({"-v", "error", "-select_streams", "v", "-show_entries", "stream=codec_name,width",
+                            out.file(std::to_string(i) + ".wmv")});
+        EXPECT_EQ(video["codec_name"], "wmv2");
+        EXPECT_EQ(video["width"], "64");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(here.path()));
+    if (c.userData == ManyAtOnceCase::FreshFolder) {
+        // One copy, whole, and nothing beside it.
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(user.file("Torvel/WMVConfig")))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"wmv-any-size.prx"});
+        EXPECT_EQ(ReadFileBytes(user.file("Torvel/WMVConfig/wmv-any-size.prx")),
+                  ShippedProfile("wmv-any-size.prx"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WmvManyFirstExports,
+                         testing::Values(ManyAtOnceCase{"FreshUserFolder", ManyAtOnceCase::FreshFolder},
+                                         ManyAtOnceCase{"DataHomeIsAFile", ManyAtOnceCase::AFile},
+                                         ManyAtOnceCase{"NeitherDataHomeNorHome", ManyAtOnceCase::Unset}),
+                         [](const testing::TestParamInfo<ManyAtOnceCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -165,7 +165,10 @@ TEST(WmvExport, AProfileFoundNowhereOrNamedEmptyFailsToOpen) {
         std::vector<LogEntry> errors = ErrorEntries(capture.log);
         ASSERT_EQ(errors.size(), 2u);
         EXPECT_EQ(errors[0].text, L"COrvant_WMV::RenderPins Open File Bad");
-        EXPECT_EQ(errors[1].text, L"\r\nHRESULT: 0x8000FFFF: 'E_UNEXPECTED'");
+        // The reason (see wmv_profile_faults_test.cpp), then the HRESULT.
+        const std::wstring hrLine = L"\r\nHRESULT: 0x8000FFFF: 'E_UNEXPECTED'";
+        ASSERT_GT(errors[1].text.size(), hrLine.size());
+        EXPECT_EQ(errors[1].text.substr(errors[1].text.size() - hrLine.size()), hrLine);
         EXPECT_EQ(Traces(capture.log).back(), L"RenderPins catch");
     }
 }

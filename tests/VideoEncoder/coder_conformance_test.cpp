@@ -1,5 +1,5 @@
 // Tests that pin the coder's arithmetic and the tag writer's field order where a reading could go
-// either way: the inverse transform's truncation toward zero, the exact forward transform at a
+// either way: the inverse transform's rounding down, the exact forward transform at a
 // truncation boundary, quantisation, the shortcuts, and PLACEOBJECT2 as SWF readers parse it.
 #include <gtest/gtest.h>
 
@@ -28,19 +28,19 @@ std::string Hex(const TAG& t) {
     return s;
 }
 
-// --- idct: "plus 0.5, truncated" (toward zero) -----------------------------------------------
+// --- idct: plus 0.5, rounded down, as decoders rebuild ------------------------------------------
 
 struct IdctCase {
     const char* name;
     int dc;       // the only coefficient, at raster 0: every sample is dc / 8
-    int expected; // trunc(dc / 8 + 0.5)
+    int expected; // floor(dc / 8 + 0.5)
 };
 
-class IdctTruncates : public testing::TestWithParam<IdctCase> {};
+class IdctRounds : public testing::TestWithParam<IdctCase> {};
 
-// The current code rounds down (floor(f + 0.5)); the stated rule truncates toward zero, which differs
-// for every sample whose f + 0.5 is negative and not a whole number.
-TEST_P(IdctTruncates, EverySampleIsTheSumPlusHalfTruncated) {
+// floor(f + 0.5): truncation toward zero would differ for every sample whose f + 0.5 is negative
+// and not a whole number, and the coder's reference would part from the decoder's picture.
+TEST_P(IdctRounds, EverySampleIsTheSumPlusHalfRoundedDown) {
     int block[64] = {};
     block[0] = GetParam().dc;
     idct(block);
@@ -48,17 +48,18 @@ TEST_P(IdctTruncates, EverySampleIsTheSumPlusHalfTruncated) {
         ASSERT_EQ(block[i], GetParam().expected) << "sample " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Dc, IdctTruncates,
-                         testing::Values(IdctCase{"minus_10_gives_0", -10, 0}, // -0.75: trunc 0, floor -1
-                                         IdctCase{"minus_9_gives_0", -9, 0},   // -0.625
+INSTANTIATE_TEST_SUITE_P(Dc, IdctRounds,
+                         testing::Values(IdctCase{"minus_10_gives_minus_1", -10, -1}, // -0.75: trunc 0
+                                         IdctCase{"minus_9_gives_minus_1", -9, -1},   // -0.625
+                                         IdctCase{"minus_4_gives_0", -4, 0},          // 0.0 exactly
                                          IdctCase{"minus_12_gives_minus_1", -12, -1}, // -1.0 exactly
-                                         IdctCase{"minus_13_gives_minus_1", -13, -1}, // -1.125: floor -2
+                                         IdctCase{"minus_13_gives_minus_2", -13, -2}, // -1.125: trunc -1
                                          IdctCase{"plus_12_gives_2", 12, 2},          // 2.0 exactly
                                          IdctCase{"plus_11_gives_1", 11, 1}),         // 1.875
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A sparse block (two coefficients) goes through the other inverse path: the same rule.
-TEST(IdctTruncatesSparse, TwoCoefficients) {
+TEST(IdctRoundsSparse, TwoCoefficients) {
     int block[64] = {};
     block[0] = -10;
     block[1] = 3;
@@ -68,7 +69,7 @@ TEST(IdctTruncatesSparse, TwoCoefficients) {
         for (int x = 0; x < 8; ++x) {
             // 1/4 a(0) a(0) F(0,0) + 1/4 a(1) a(0) F(1,0) cos((2x+1) pi / 16)
             const double f = 0.25 * 0.5 * -10 + 0.25 * std::sqrt(0.5) * 3 * std::cos((2 * x + 1) * pi / 16);
-            expected[8 * y + x] = int(std::trunc(f + 0.5));
+            expected[8 * y + x] = int(std::floor(f + 0.5));
         }
     idct(block);
     for (int i = 0; i < 64; ++i)
@@ -78,9 +79,10 @@ TEST(IdctTruncatesSparse, TwoCoefficients) {
 // Where it shows in the bitstream: an inter macroblock one level darker than its prediction.
 // fb is 100 everywhere, the previous picture 101: the luma residual -1 quantises at quant 1 to the
 // DC level -4 (F = -8, / 2), rebuilt as -9 (1 x (2 x 4 + 1)), so every residual sample is
-// -9 / 8 + 0.5 = -0.625: truncated 0, and the reconstruction is the prediction, 101. Rounded down
-// it is -1 and the reconstruction 100, and every later picture predicted from it differs.
-TEST(InterReconstruction, NegativeResidualTruncatesTowardZero) {
+// -9 / 8 + 0.5 = -0.625, rounded down -1: the reconstruction is 100, what a decoder shows.
+// Truncated it would be 0 and the reconstruction the prediction, 101, so the coder would never see
+// the correction it sent and every later picture predicted from it would differ.
+TEST(InterReconstruction, NegativeResidualRoundsDownAsDecodersDo) {
     const int linex = 16;
     std::vector<YUV> previous(256 + 1024, YUV{101, 128, 128});
     std::vector<YUV> current(256 + 1024, YUV{100, 128, 128});
@@ -93,8 +95,8 @@ TEST(InterReconstruction, NegativeResidualTruncatesTowardZero) {
     prepareMVDBlock(&data, 0, 0, &fb, &bits, 1, 1, 1, mvdx, mvdy, previous.data(), linex, &table);
     EXPECT_EQ(data.b.y1[0], -4);
     for (int i = 0; i < 64; ++i) {
-        ASSERT_EQ(data.reconstruction.y1[i], 101) << i;
-        ASSERT_EQ(data.reconstruction.y4[i], 101) << i;
+        ASSERT_EQ(data.reconstruction.y1[i], 100) << i;
+        ASSERT_EQ(data.reconstruction.y4[i], 100) << i;
     }
 }
 

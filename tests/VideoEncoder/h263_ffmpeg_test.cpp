@@ -64,10 +64,9 @@ TEST_P(H263Decoded, FfmpegShowsTheSourceAndTheCodersReference) {
     ASSERT_EQ(decoded.size(), size_t(frames));
     for (int t = 0; t < frames; ++t) {
         EXPECT_GE(compare(decoded[t], sources[t], c.width, c.height), 30.0) << "frame " << t;
-        // The coder's reference adds 0.5 and truncates toward zero where decoders round to the
-        // nearest, so the two part slowly between key pictures (about 1 dB a picture on flat
-        // areas: 35 dB after 11 inter pictures); a bitstream a decoder misreads falls far lower.
-        EXPECT_GE(compare(decoded[t], references[t], w, h), 33.0) << "frame " << t;
+        // The coder rebuilds with the exact inverse transform, decoders with an integer one: a
+        // level off here and there; a bitstream a decoder misreads falls far lower.
+        EXPECT_GE(compare(decoded[t], references[t], w, h), 45.0) << "frame " << t;
     }
 
     // The RGB output of the decoder: the whole padded picture of every frame, without error.

@@ -1,8 +1,8 @@
 // The coder's output, byte for byte, for a fixed set of clips: sizes, qualities, key-frame
 // distances, intra and inter pictures, at 1, 4 and 16 threads. The expected hashes are those of the
-// coder's defined arithmetic (the inverse transform adding 0.5 and truncating toward zero);
-// decoders and the coder's own reference checks accept those pictures, and a change of speed must
-// never change a byte.
+// coder's defined arithmetic (the inverse transform adding 0.5 and rounding down, as decoders
+// do); decoders and the coder's own reference checks accept those pictures, and a change of speed
+// must never change a byte.
 //
 // The clips are made with integer arithmetic only, so that they are the same on every machine.
 #include <gtest/gtest.h>
@@ -82,11 +82,11 @@ uint64_t CodeClip(const Clip& c, int threads) {
 const Clip kClips[] = {
     {"one_macroblock", 16, 16, 50, 3, 8, 20, 5, -1, 0x16fd80144b30c5f4ull},
     {"qcif_q100_every_key", 176, 144, 100, 1, 6, 30, 3, -1, 0x5ae915b5aac4b9d4ull},
-    {"qvga_q50_key12", 320, 240, 50, 12, 14, 12, 9, -1, 0x84de245ca67f6de6ull},
-    {"padded_310x230_q75_only_first", 310, 230, 75, 0, 10, 6, 7, 6, 0xd0d1a6c00dd81e55ull},
-    {"qqvga_q0_key3", 160, 120, 0, 3, 10, 60, 4, -1, 0x8b34cc3925f35225ull},
-    {"wide_400x300_q90_key5", 400, 300, 90, 5, 8, 40, 5, 3, 0x447ca46eff30a35bull},
-    {"vga_q75_key12", 640, 480, 75, 12, 6, 10, 4, -1, 0x25a96380e2e87365ull},
+    {"qvga_q50_key12", 320, 240, 50, 12, 14, 12, 9, -1, 0xad32cba24ad72c58ull},
+    {"padded_310x230_q75_only_first", 310, 230, 75, 0, 10, 6, 7, 6, 0x4aa6c97fdd0fc700ull},
+    {"qqvga_q0_key3", 160, 120, 0, 3, 10, 60, 4, -1, 0x464a7ea450dd9bb0ull},
+    {"wide_400x300_q90_key5", 400, 300, 90, 5, 8, 40, 5, 3, 0x98d043e7a8de20c6ull},
+    {"vga_q75_key12", 640, 480, 75, 12, 6, 10, 4, -1, 0x25bf424a03327bf5ull},
     {"tall_48x208_q25_key2", 48, 208, 25, 2, 9, 90, 6, -1, 0x9e68e99346d5d848ull},
 };
 

@@ -13,7 +13,6 @@
 #include "support/ffprobe.h"
 #include "support/temp_folder.h"
 #include "support/test_filters.h"
-#include "velisk/platform_log.h"
 
 namespace {
 
@@ -116,18 +115,6 @@ std::vector<RateCase> Rates() {
 
 INSTANTIATE_TEST_SUITE_P(Rates, AviFrameRates, testing::ValuesIn(Rates()),
                          [](const testing::TestParamInfo<RateCase>& i) { return i.param.name; });
-
-// Installs a capturing log as the platform's log for the life of the object.
-struct ScopedPlatformLog {
-    CaptureLog log;
-    ILog* previous = Platform_SetLog(&log);
-    ~ScopedPlatformLog() { Platform_SetLog(previous); }
-    bool Has(const std::wstring& text) const {
-        for (const LogEntry& e : ErrorEntries(log))
-            if (e.text.find(text) != std::wstring::npos) return true;
-        return false;
-    }
-};
 
 struct FailureCase {
     const char* name;

@@ -54,12 +54,38 @@ TEST(ExportAviHost, MpegFourVideoAndMp3SoundAtTheRequestedSize) {
     }
 }
 
-TEST(ExportAviHost, ACompressorNotInstalledFailsTheExport) {
-    for (const char* option : {"--video-codec", "--audio-codec"}) {
-        TempFolder dir;
-        ProgramResult r = RunProgram(
-            {kHost, "--type", "avi", "-o", dir.file("x.avi"), "--duration", "1", option, "No Such Codec"});
-        EXPECT_NE(r.exitStatus, 0) << option;
+// The host's message names the compressor asked for and the installed ones, with or without a
+// log of its own (where the library's entries then go).
+TEST(ExportAviHost, ACompressorNotInstalledIsNamedWithTheInstalledOnes) {
+    const struct {
+        const char* option;
+        const char* message;
+    } cases[] = {
+        {"--video-codec",
+         "0x8000FFFF (E_UNEXPECTED): Could not create video compressor! No video compressor is "
+         "named 'No Such Codec'; the installed video compressor is 'XviD MPEG-4 Codec'\n"},
+        {"--audio-codec",
+         "0x8000FFFF (E_UNEXPECTED): Could not create audio compressor! No audio compressor is "
+         "named 'No Such Codec'; the installed audio compressor is 'MPEG Layer-3'\n"},
+    };
+    for (const auto& c : cases) {
+        for (bool withLog : {false, true}) {
+            SCOPED_TRACE(std::string(c.option) + (withLog ? " with --log" : ""));
+            TempFolder dir;
+            std::vector<std::string> args = {kHost, "--type",          "avi",
+                                             "-o",  dir.file("x.avi"), "--duration",
+                                             "1",   c.option,          "No Such Codec"};
+            if (withLog) args.insert(args.end(), {"--log", dir.file("log.txt")});
+            ProgramResult r = RunProgram(args);
+            EXPECT_EQ(r.exitStatus, 1);
+            EXPECT_NE(r.err.find("orvantis-export: the library could not build the export to '" +
+                                 dir.file("x.avi") + "': " + c.message),
+                      std::string::npos)
+                << r.err;
+            if (withLog) {
+                EXPECT_NE(ReadWholeFile(dir.file("log.txt")).find("No Such Codec"), std::string::npos);
+            }
+        }
     }
 }
 

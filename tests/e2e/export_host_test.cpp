@@ -113,6 +113,45 @@ TEST(ExportHost, BadUseExitsNonZeroWithAMessage) {
     }
 }
 
+// A usage error is the one line and the pointer to --help on standard error, with the usage
+// exit code; --help alone prints the help on standard output.
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;
+    int exitStatus;
+    std::string out;
+    std::string err;
+};
+class ExportHostUsage : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(ExportHostUsage, SaysWhatIsWrongInOneLine) {
+    const UsageCase& c = GetParam();
+    ProgramResult r = Export(c.args);
+    EXPECT_EQ(r.exitStatus, c.exitStatus);
+    EXPECT_EQ(r.err, c.err);
+    if (c.out.empty())
+        EXPECT_EQ(r.out, "");
+    else
+        EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << r.out;
+}
+
+const UsageCase kUsage[] = {
+    {"UnknownOption",
+     {"-o", "x.flv", "--foo"},
+     2,
+     "",
+     "orvantis-export: unknown option '--foo'; see --help\n"},
+    {"NoOutput", {"--type", "flv"}, 2, "", "orvantis-export: no output file: give -o FILE; see --help\n"},
+    {"BadType",
+     {"-o", "x.flv", "--type", "mov"},
+     2,
+     "",
+     "orvantis-export: unknown export type 'mov'; see --help\n"},
+    {"Help", {"--help"}, 0, "usage: orvantis-export -o FILE [options]\n", ""},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, ExportHostUsage, testing::ValuesIn(kUsage),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ExportHost, WavOfAnotherFormatIsNamed) {
     TempFolder dir;
     std::string wav = dir.file("mono.wav");

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/ffprobe.h"
@@ -86,13 +88,114 @@ TEST(ExportWmvHost, PictureCloseToItsSourceAtThe640x480Profile) {
     EXPECT_GE(std::stod(psnr.err.substr(at + 8)), 30.0);
 }
 
-TEST(ExportWmvHost, AProfileThatIsNowhereFailsTheExport) {
-    HostFolders folders;
+// Run directly, without scripts/export: the build tree's profiles are found beside its libraries.
+TEST(ExportWmvHost, RunDirectlyItFindsTheBuildTreesProfiles) {
+    ScopedWmvFolders folders;
+    unsetenv("ORVANTIS_COMMON_APPDATA");
     TempFolder dir;
-    ProgramResult r = RunProgram(
-        {kHost, "--type", "wmv", "--profile", "no-such.prx", "-o", dir.file("x.wmv"), "--duration", "1"});
-    EXPECT_NE(r.exitStatus, 0);
-    EXPECT_NE(r.err.find("E_UNEXPECTED"), std::string::npos) << r.err;
+    ProgramResult r = RunProgram({kHost, "--type", "wmv", "-o", dir.file("x.wmv"), "--duration", "1"});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(ReadFileBytes(folders.UserProfiles() + "wmv-any-size.prx"), ShippedProfile("wmv-any-size.prx"));
+    auto video = Probe(
+        {"-v", "error", "-select_streams", "v", "-show_entries", "stream=codec_name", dir.file("x.wmv")});
+    EXPECT_EQ(video["codec_name"], "wmv2");
+}
+
+// A chain that cannot be built: the host's message gives the library's reason, with the log of
+// its own or without ({U}: the user's profile folder; {C}: the build tree's).
+struct HostFailure {
+    const char* name;
+    std::vector<std::string> args;
+    std::string userProfile; // a p.prx put into the user's folder, as UTF-16 text, when not empty
+    std::string message;     // what follows "the library could not build the export to 'OUT': "
+};
+
+const HostFailure kHostFailures[] = {
+    {"ProfileNowhere",
+     {"--profile", "no-such.prx"},
+     "",
+     "0x8000FFFF (E_UNEXPECTED): the WMV profile 'no-such.prx' is in neither the user's profile folder '{U}' "
+     "nor "
+     "the all-users profile folder '{C}'\n"},
+    {"ProfileOfMismatchedXml",
+     {"--profile", "p.prx"},
+     "<profile version=\"589824\">\r\n <streamconfig>\r\n </profile>\r\n",
+     "0x80070057 (E_INVALIDARG): the WMV profile '{U}p.prx' is no profile that Windows Media can load: not "
+     "well-formed XML at line 3, column 12: Opening and ending tag mismatch: streamconfig line 2 and "
+     "profile\n"},
+    {"OddWidth",
+     {"--size", "175x144"},
+     "",
+     "0x80070057 (E_INVALIDARG): the WM ASF Writer cannot take the WMV profile '{U}wmv-any-size.prx' for a "
+     "frame "
+     "of 175x144 (the Windows Media Video encoder takes even frame widths only; a profile of a fixed size, "
+     "such "
+     "as wmv-320x240-300k.prx, takes frames of any size)\n"},
+};
+
+std::string Fill(std::string text, const ScopedWmvFolders& f) {
+    for (auto [key, value] :
+         {std::pair<std::string, std::string>{"{U}", f.UserProfiles()},
+          std::pair<std::string, std::string>{"{C}", ShippedCommonData() + "/Torvel/WMVConfig/"}})
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key))
+            text.replace(at, 3, value);
+    return text;
+}
+
+class ExportWmvHostFailures : public testing::TestWithParam<HostFailure> {};
+
+TEST_P(ExportWmvHostFailures, TheMessageGivesTheLibrarysReason) {
+    const HostFailure& c = GetParam();
+    for (bool withLog : {false, true}) {
+        SCOPED_TRACE(withLog ? "with --log" : "without --log");
+        HostFolders folders;
+        if (!c.userProfile.empty()) folders.scoped.PutUser("p.prx", Utf16Le(c.userProfile));
+        TempFolder dir;
+        const std::string out = dir.file("x.wmv");
+        std::vector<std::string> args = {kHost, "--type", "wmv", "-o", out, "--duration", "1"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        if (withLog) args.insert(args.end(), {"--log", dir.file("log.txt")});
+        ProgramResult r = RunProgram(args);
+        EXPECT_EQ(r.exitStatus, 1);
+        EXPECT_NE(r.err.find("orvantis-export: the library could not build the export to '" + out +
+                             "': " + Fill(c.message, folders.scoped)),
+                  std::string::npos)
+            << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExportWmvHostFailures, testing::ValuesIn(kHostFailures),
+                         [](const testing::TestParamInfo<HostFailure>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The encoder takes odd heights; a profile of a fixed size scales a frame of any size.
+TEST(ExportWmvHost, OddHeightsAndFixedSizeProfilesTakeOddFrames) {
+    const struct {
+        const char* size;
+        const char* profile;
+        const char* width;
+        const char* height;
+    } cases[] = {{"176x143", "wmv-any-size.prx", "176", "143"},
+                 {"175x143", "wmv-320x240-300k.prx", "320", "240"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        HostFolders folders;
+        TempFolder dir;
+        const std::string out = dir.file("x.wmv");
+        ProgramResult r = RunProgram(
+            {kHost, "--type", "wmv", "--size", c.size, "--profile", c.profile, "--duration", "1", "-o", out});
+        ASSERT_EQ(r.exitStatus, 0) << r.err;
+        auto video = Probe({"-v", "error", "-count_frames", "-select_streams", "v", "-show_entries",
+                            "stream=width,height,nb_read_frames", out});
+        EXPECT_EQ(video["width"], c.width);
+        EXPECT_EQ(video["height"], c.height);
+        EXPECT_EQ(video["nb_read_frames"], "25");
+        ProgramResult decode = RunProgram({"ffmpeg", "-v", "error", "-i", out, "-f", "null", "-"});
+        EXPECT_EQ(decode.exitStatus, 0);
+        EXPECT_EQ(decode.err, "");
+    }
 }
 
 TEST(ExportWmvHost, AFileThatCannotBeCreatedFailsTheExport) {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "support/child_process.h"
 #include "support/ffprobe.h"
 #include "support/host_runner.h"
+#include "support/run_program.h"
 #include "support/scoped_tmpdir.h"
 #include "support/temp_folder.h"
 #include "support/zlib_inflate.h"
@@ -40,7 +40,7 @@ long LastFrame(const std::string& err) {
 }
 
 // Waits until the host has exported at least frames frames.
-bool WaitForFrames(WatchedChild& host, long frames) {
+bool WaitForFrames(RunningProgram& host, long frames) {
     return host.WaitForError([frames](const std::string& err) { return LastFrame(err) >= frames; });
 }
 
@@ -64,7 +64,7 @@ TEST_P(StopSignal, TheWriterFinishesItsFileWithTheFramesSoFar) {
     std::vector<std::string> args = {HostPath(), "--type", c.type, "-o",         out,    "--size",
                                      "96x64",    "--fps",  "25",   "--duration", "3600", "--progress"};
     if (c.compress) args.push_back("--compress");
-    WatchedChild host(args);
+    RunningProgram host(args);
     ASSERT_TRUE(host.Started());
     ASSERT_TRUE(WaitForFrames(host, 50)) << host.Error();
     host.Signal(c.sig);
@@ -139,8 +139,8 @@ TEST(StopSignal, ASecondSignalEndsTheHostAtOnce) {
         // A GIF has its animation to write once the frames are in: the second signal comes then.
         // A thousand frames of 320x240 take about a second to assemble, time enough for the
         // second signal to come before the animation is written even on a loaded machine.
-        WatchedChild host({HostPath(), "--type", "gif", "-o", out, "--size", "320x240", "--duration", "3600",
-                           "--progress"});
+        RunningProgram host({HostPath(), "--type", "gif", "-o", out, "--size", "320x240", "--duration",
+                             "3600", "--progress"});
         ASSERT_TRUE(WaitForFrames(host, 1000)) << host.Error();
         host.Signal(sig);
         // Signals of one kind that come together count once: the second waits for the first.

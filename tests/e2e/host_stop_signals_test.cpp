@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "support/child_process.h"
 #include "support/ffprobe.h"
 #include "support/host_runner.h"
+#include "support/run_program.h"
 #include "support/scoped_tmpdir.h"
 #include "support/temp_folder.h"
 
@@ -62,8 +62,8 @@ TEST_P(StopBySignal, WritesTheFramesSoFarAndExitsWith128PlusTheSignal) {
     // A DVD job writes no -o file: its output is the disc image. A stopped MPEG or DVD job
     // converts nothing and leaves no file.
     const bool disc = c.type == "dvd", converted = disc || c.type == "mpeg";
-    WatchedChild host({HostPath(), "--type", c.type, disc ? "--burn-to" : "-o", out, "--size", "96x64",
-                       "--duration", "3600", "--progress"});
+    RunningProgram host({HostPath(), "--type", c.type, disc ? "--burn-to" : "-o", out, "--size", "96x64",
+                         "--duration", "3600", "--progress"});
     ASSERT_TRUE(host.Started());
     ASSERT_TRUE(host.WaitForError([](const std::string& err) { return FramesOnStatusLine(err) >= 50; }))
         << host.Error();
@@ -106,7 +106,7 @@ TEST(StopBySignal, ASignalDuringTheGifAssemblyLetsItFinish) {
     TempFolder dir;
     ScopedTmpDir tmp;
     const std::string out = dir.file("out.gif");
-    WatchedChild host(
+    RunningProgram host(
         {HostPath(), "--type", "gif", "-o", out, "--size", "320x240", "--duration", "40", "--progress"});
     ASSERT_TRUE(host.WaitForError([](const std::string& err) {
         return err.find("finishing the file") != std::string::npos;
@@ -134,7 +134,7 @@ TEST(StopBySignal, ASignalAsTheHostStartsLeavesNothingHalfDone) {
             ScopedTmpDir tmp;
             const std::string out = dir.file(std::string("out.") + type);
             WriteBytes(out, "the previous export");
-            WatchedChild host({HostPath(), "--type", type, "-o", out, "--duration", "3600"});
+            RunningProgram host({HostPath(), "--type", type, "-o", out, "--duration", "3600"});
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
             host.Signal(SIGTERM);
             const int status = host.Wait();

@@ -10,10 +10,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "support/child_process.h"
 #include "support/ffprobe.h"
 #include "support/host_runner.h"
-#include "support/limited_run.h"
+#include "support/run_program.h"
 #include "support/scoped_tmpdir.h"
 #include "support/temp_folder.h"
 
@@ -35,9 +34,9 @@ TEST_P(WriteFault, AFileSizeLimitFailsTheExport) {
     ScopedTmpDir tmp;
     const std::string out = dir.file("out." + type);
     WriteBytes(out, kPrevious);
-    RunLimits limits;
+    ProgramOptions limits;
     limits.fileSizeLimit = 30000;
-    const ProgramResult r = RunLimited({HostPath(), "--type", type, "-o", out, "--duration", "4"}, limits);
+    const ProgramResult r = RunProgram({HostPath(), "--type", type, "-o", out, "--duration", "4"}, limits);
     EXPECT_EQ(r.exitStatus, 1) << "a failure, not a death by a signal: " << r.err;
     EXPECT_NE(r.err.find("ERROR_FILE_TOO_LARGE"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("wrote"), std::string::npos) << r.err;
@@ -65,9 +64,9 @@ TEST_P(WriteFault, AClosedStandardErrorLosesOnlyTheMessages) {
     TempFolder dir;
     ScopedTmpDir tmp;
     const std::string out = dir.file("out." + type);
-    RunLimits limits;
+    ProgramOptions limits;
     limits.standardErrorClosed = true;
-    const ProgramResult r = RunLimited(
+    const ProgramResult r = RunProgram(
         {HostPath(), "--type", type, "-o", out, "--duration", "2", "--size", "96x64", "--progress"}, limits);
     EXPECT_EQ(r.exitStatus, 0);
     auto probe =
@@ -77,7 +76,7 @@ TEST_P(WriteFault, AClosedStandardErrorLosesOnlyTheMessages) {
     EXPECT_EQ(tmp.Names(), std::vector<std::string>{});
 
     // A failure with nobody to read it is still a failure.
-    const ProgramResult failed = RunLimited(
+    const ProgramResult failed = RunProgram(
         {HostPath(), "--type", type, "-o", dir.file("missing/out." + type), "--duration", "1"}, limits);
     EXPECT_EQ(failed.exitStatus, 1);
 }
@@ -226,7 +225,7 @@ TEST(OutputFifo, IsRefusedWithoutAReaderAndStreamedIntoWithOne) {
 
     // cat, started first, copies what comes through the FIFO into a file.
     const std::string copy = dir.file("copy.flv");
-    WatchedChild reader({"sh", "-c", "exec cat \"$0\" > \"$1\"", fifo, copy});
+    RunningProgram reader({"sh", "-c", "exec cat \"$0\" > \"$1\"", fifo, copy});
     ASSERT_TRUE(reader.Started());
     // Until cat has the FIFO open the host finds no reader: it tries again, for up to a minute,
     // since a loaded machine may take a while to start cat.

@@ -82,3 +82,30 @@ TEST(HostOptions, ProgressAndBackgroundDigits) {
     EXPECT_TRUE(o->progress);
     EXPECT_EQ(o->background, 0x0A1B2Cu);
 }
+
+// A bad command line is told in one line that names the fault and points to --help; the help
+// itself is not repeated after it.
+struct UsageErrorCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string line;
+};
+class HostUsageError : public testing::TestWithParam<UsageErrorCase> {};
+
+TEST_P(HostUsageError, IsOneLineThatPointsToHelp) {
+    std::string error;
+    ASSERT_FALSE(ParseHostArgs(GetParam().args, &error));
+    EXPECT_EQ(UsageErrorText(error), GetParam().line);
+}
+
+const UsageErrorCase kUsageErrors[] = {
+    {"UnknownOption", {"-o", "x", "--foo"}, "orvantis-export: unknown option '--foo'; see --help\n"},
+    {"MissingValue", {"-o", "x", "--fps"}, "orvantis-export: option --fps needs a value; see --help\n"},
+    {"BadValue", {"-o", "x", "--fps", "0"}, "orvantis-export: bad --fps '0' (1 to 1000); see --help\n"},
+    {"NoOutput", {}, "orvantis-export: no output file: give -o FILE; see --help\n"},
+    {"FlagWithValue",
+     {"-o", "x", "--compress=1"},
+     "orvantis-export: option --compress takes no value; see --help\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, HostUsageError, testing::ValuesIn(kUsageErrors),
+                         [](const auto& info) { return std::string(info.param.name); });

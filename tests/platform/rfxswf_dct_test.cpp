@@ -85,16 +85,17 @@ const Reference& ref() {
 
 int undecided = 0;
 
-// value / div + add of output i, for add 0.5 (dct, idct) or 0 (dct2), truncated toward zero for
-// every transform (so the inverse of -1.3 is trunc(-0.8) = 0).
+// value / div + add of output i, for add 0.5 (dct, idct) or 0 (dct2): truncated toward zero for
+// the forward transforms, rounded down for the inverse (so the inverse of -1.3 is floor(-0.8) = -1).
 int expected(const int* block, int i, bool inverse, long double add, int div) {
     const Reference& r = ref();
     long double s = 0;
     for (int j = 0; j < 64; ++j)
         s += block[j] * (inverse ? r.w[j][i] : r.w[i][j]);
     long double t = s / div + add;
+    auto integer = [&](long double v) { return int(inverse ? std::floor(v) : std::trunc(v)); };
     long double n = std::nearbyint(t);
-    if (std::fabs(t - n) > 1e-12L) return int(t);
+    if (std::fabs(t - n) > 1e-12L) return integer(t);
     Exact x;
     for (int j = 0; j < 64; ++j) {
         const Exact& w = inverse ? r.w32[j][i] : r.w32[i][j];
@@ -104,11 +105,13 @@ int expected(const int* block, int i, bool inverse, long double add, int div) {
     for (int k = 1; k < 8; ++k)
         if (x.c[k]) {
             ++undecided;
-            return int(t);
+            return integer(t);
         }
-    // value = x / 32, rational: trunc(x / (32 div) + add) in integers
+    // value = x / 32, rational: the integer of x / (32 div) + add, in integers
     int64_t num = x.c[0] + int64_t(add * 32 * div), den = 32 * int64_t(div);
-    return int(num / den);
+    int64_t q = num / den;
+    if (inverse && num % den != 0 && num < 0) --q;
+    return int(q);
 }
 
 std::string text(const std::vector<int>& block) {
@@ -227,14 +230,14 @@ TEST(Dct, DcOnExactHalvesIsDecidedExactly) {
     EXPECT_EQ(out[0], 1);
 }
 
-// The inverse adds 0.5 and truncates toward zero, for negative values too: a DC of -10 gives
-// -1.25 + 0.5 = -0.75 everywhere, rebuilt as 0 (rounding down would give -1).
-TEST(Dct, InverseTruncatesTowardZero) {
+// The inverse adds 0.5 and rounds down, for negative values too, as decoders do: a DC of -10 gives
+// -1.25 + 0.5 = -0.75 everywhere, rebuilt as -1 (truncation would give 0).
+TEST(Dct, InverseRoundsDown) {
     struct Case {
         int dc, value;
     };
-    for (const Case& c : {Case{-10, 0}, Case{-12, -1}, Case{-13, -1}, Case{-20, -2}, Case{-4, 0}, Case{3, 0},
-                          Case{4, 1}, Case{12, 2}})
+    for (const Case& c : {Case{-10, -1}, Case{-12, -1}, Case{-13, -2}, Case{-20, -2}, Case{-4, 0},
+                          Case{-5, -1}, Case{3, 0}, Case{4, 1}, Case{12, 2}})
         for (bool avx2 : paths()) {
             std::vector<int> b(64, 0);
             b[0] = c.dc;
@@ -242,18 +245,25 @@ TEST(Dct, InverseTruncatesTowardZero) {
             for (int v : b)
                 ASSERT_EQ(v, c.value) << "DC " << c.dc << (avx2 ? " avx2" : "");
         }
-    // Not only the DC shortcut: with an AC term the sums go through the transform itself.
-    std::vector<int> b(64, 0);
-    b[0] = -10;
-    b[1] = 1;
-    int want[64];
-    for (int i = 0; i < 64; ++i)
-        want[i] = expected(b.data(), i, true, 0.5L, 1);
-    for (bool avx2 : paths()) {
-        std::vector<int> d = b;
-        dct_impl::idct(d.data(), avx2);
+    // Not only the DC shortcut: with AC terms the sums go through the sparse and the full passes,
+    // and outputs that lie exactly on an integer.
+    std::vector<std::vector<int>> blocks(3, std::vector<int>(64, 0));
+    blocks[0][0] = -10;
+    blocks[0][1] = 1;
+    blocks[1][0] = -4;
+    blocks[1][4] = -8; // rational: every sample is -1.5 or 0.5 exactly, rebuilt as -1 and 1
+    for (int i = 0; i < 64; i += 3)
+        blocks[2][i] = (i % 2 ? -1 : 1) * (i + 5);
+    for (const auto& b : blocks) {
+        int want[64];
         for (int i = 0; i < 64; ++i)
-            ASSERT_EQ(d[i], want[i]) << i << (avx2 ? " avx2" : "");
+            want[i] = expected(b.data(), i, true, 0.5L, 1);
+        for (bool avx2 : paths()) {
+            std::vector<int> d = b;
+            dct_impl::idct(d.data(), avx2);
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ(d[i], want[i]) << i << (avx2 ? " avx2" : "") << " of " << text(b);
+        }
     }
 }
 
@@ -358,7 +368,8 @@ TEST(DctExact, SignOfTinyUnitsAndTheirConjugates) {
         }
         int64_t div = std::uniform_int_distribution<int64_t>(1, 2000)(rng);
         if (std::fabs(v / div - std::nearbyint(v / div)) > 1e-9L) {
-            ASSERT_EQ(dct_exact::quotient(c, 0, div), int64_t(v / div));
+            ASSERT_EQ(dct_exact::quotient(c, 0, div, false), int64_t(v / div));
+            ASSERT_EQ(dct_exact::quotient(c, 0, div, true), int64_t(std::floor(v / div)));
         }
     }
 }

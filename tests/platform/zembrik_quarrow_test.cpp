@@ -1,11 +1,12 @@
-// The ISO image builder and the disc burner: a DVD-Video image that xorriso reads, its files in
-// DVD-Video order, failures that leave nothing behind, and a stdio: pseudo-drive whose file is
-// the image byte for byte.
+// The ISO image builder and the disc burner: a UDF bridge image in DVD-Video layout, judged by
+// udfinfo, xorriso and libdvdread; failures that leave nothing behind and log their reason; and a
+// stdio: pseudo-drive whose file is the image byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -13,12 +14,13 @@
 
 #include "mfc/cstring.h"
 #include "quarrow/quarrow.h"
+#include "support/capture_log.h"
+#include "support/dvd_disc.h"
 #include "support/run_program.h"
 #include "support/scoped_env.h"
 #include "support/scoped_tmpdir.h"
 #include "support/temp_folder.h"
 #include "zembrik/dvd_author.h"
-#include "zembrik/dvd_video_order.h"
 #include "zembrik/zembrik.h"
 
 namespace {
@@ -33,19 +35,6 @@ void MakeDvdMpeg(const std::string& path, const char* target) {
         {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-f", "lavfi",
          "-i", "sine=frequency=1000:sample_rate=48000", "-t", "1", "-target", target, "file:" + path});
     ASSERT_EQ(r.exitStatus, 0) << r.err;
-}
-
-TEST(DvdVideoOrder, ManagerThenEachTitleSetWithItsBackupLast) {
-    const std::vector<std::string> inOrder = {"VIDEO_TS.IFO", "VIDEO_TS.VOB", "VIDEO_TS.BUP", "VTS_01_0.IFO",
-                                              "VTS_01_0.VOB", "VTS_01_1.VOB", "VTS_01_2.VOB", "VTS_01_9.VOB",
-                                              "VTS_01_0.BUP", "VTS_02_0.IFO", "VTS_02_1.VOB", "VTS_02_0.BUP",
-                                              "VTS_99_0.BUP"};
-    for (size_t i = 1; i < inOrder.size(); ++i)
-        EXPECT_GT(DvdVideoSortWeight(inOrder[i - 1]), DvdVideoSortWeight(inOrder[i])) << inOrder[i];
-    EXPECT_GT(DvdVideoSortWeight("VTS_99_0.BUP"), 0);
-    for (const char* other :
-         {"README.TXT", "VTS_00_0.IFO", "VTS_01_1.IFO", "VTS_AB_0.IFO", "video_ts.ifo", ""})
-        EXPECT_EQ(DvdVideoSortWeight(other), 0) << other;
 }
 
 TEST(DvdAuthor, TvSystemOfATitleSetIfo) {
@@ -64,13 +53,44 @@ TEST(DvdAuthor, TvSystemOfATitleSetIfo) {
     EXPECT_EQ(TvSystemOfTitleSetIfo(dir.file("missing.ifo")), "");
 }
 
+// Where the ISO 9660 side of an image puts each file of a folder: first sector and sectors.
+struct IsoExtent {
+    long sector = -1;
+    long sectors = 0;
+    long bytes = 0;
+};
+std::map<std::string, IsoExtent> IsoExtentsIn(const std::string& image, const std::string& folder) {
+    ProgramResult list = RunProgram(
+        {"xorriso", "-indev", image, "-find", folder.empty() ? "/" : folder, "-exec", "report_lba"});
+    EXPECT_EQ(list.exitStatus, 0) << list.err;
+    std::map<std::string, IsoExtent> extents;
+    std::istringstream lines(list.out);
+    const std::string prefix = "'" + folder + "/";
+    for (std::string line; std::getline(lines, line);) {
+        // "File data lba: <extent> , <start lba> , <blocks> , <size> , '<path>'"
+        const size_t quote = line.find(prefix);
+        if (line.rfind("File data lba:", 0) != 0 || quote == std::string::npos) continue;
+        const std::string name = line.substr(quote + prefix.size(), line.rfind('\'') - quote - prefix.size());
+        std::istringstream fields(line.substr(line.find(':') + 1));
+        long extent = 0;
+        char comma = 0;
+        IsoExtent e;
+        fields >> extent >> comma >> e.sector >> comma >> e.sectors >> comma >> e.bytes;
+        extents[name] = e;
+    }
+    return extents;
+}
+
 class IsoBuilder : public testing::TestWithParam<const char*> {
   protected:
     TempFolder m_dir;
     ScopedTmpDir m_tmp;
 };
 
-TEST_P(IsoBuilder, AuthorsAVideoTsFolderInAnIsoImage) {
+// What DVD players need of the image: UDF 1.02 beside ISO 9660, both naming the same data of
+// each file, VIDEO_TS first on the disc, its files at the sectors the IFO files declare (players
+// seek there), each title set's files one after another, and AUDIO_TS present.
+TEST_P(IsoBuilder, WritesAUdfBridgeImageInDvdVideoLayout) {
     const std::string mpeg = m_dir.file("-a clip.mpg"), iso = m_dir.file("image.iso");
     MakeDvdMpeg(mpeg, GetParam());
     ASSERT_NE(IsoBuild(W(mpeg), L"/nowhere/", W(iso), 0), 0);
@@ -78,30 +98,43 @@ TEST_P(IsoBuilder, AuthorsAVideoTsFolderInAnIsoImage) {
     EXPECT_TRUE(m_tmp.Names().empty());
     EXPECT_TRUE(std::filesystem::exists(mpeg));
 
-    ProgramResult list = RunProgram({"xorriso", "-indev", iso, "-find", "/VIDEO_TS", "-exec", "report_lba"});
-    ASSERT_EQ(list.exitStatus, 0) << list.err;
-    // Each file's first block, in the order of its name in DVD-Video order.
-    std::vector<std::pair<std::string, long>> blocks;
-    std::istringstream lines(list.out);
-    for (std::string line; std::getline(lines, line);) {
-        const size_t quote = line.find("'/VIDEO_TS/");
-        if (line.rfind("File data lba:", 0) != 0 || quote == std::string::npos) continue;
-        const std::string name = line.substr(quote + 11, line.rfind('\'') - quote - 11);
-        // "File data lba: <extent> , <start lba> , <blocks> , <size> , '<path>'"
-        const size_t comma = line.find(',');
-        blocks.emplace_back(name, std::stol(line.substr(comma + 1)));
+    ProgramResult udf = RunProgram({"udfinfo", iso});
+    ASSERT_EQ(udf.exitStatus, 0) << udf.err;
+    EXPECT_NE(udf.out.find("\nudfrev=1.02\n"), std::string::npos) << udf.out;
+    EXPECT_NE(udf.out.find("\nvid=DVD_VIDEO\n"), std::string::npos) << udf.out;
+
+    ProgramResult root = RunProgram({"xorriso", "-indev", iso, "-ls", "/"});
+    EXPECT_NE(root.out.find("'AUDIO_TS'"), std::string::npos) << root.out;
+    EXPECT_NE(root.out.find("'VIDEO_TS'"), std::string::npos) << root.out;
+
+    const std::vector<std::string> names = {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_1.VOB",
+                                            "VTS_01_0.BUP"};
+    const std::map<std::string, IsoExtent> iso9660 = IsoExtentsIn(iso, "/VIDEO_TS");
+    ASSERT_EQ(iso9660.size(), names.size());
+    std::map<std::string, IsoExtent> files;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(iso9660.count(name), 1u);
+        const std::optional<UdfExtent> found = FindUdfFile(iso, "/VIDEO_TS/" + name);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(long(found->sector), iso9660.at(name).sector);
+        EXPECT_EQ(long(found->bytes), iso9660.at(name).bytes);
+        files[name] = iso9660.at(name);
     }
-    std::vector<std::string> names;
-    for (const auto& b : blocks)
-        names.push_back(b.first);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"VIDEO_TS.BUP", "VIDEO_TS.IFO", "VTS_01_0.BUP", "VTS_01_0.IFO",
-                                               "VTS_01_1.VOB"}));
-    std::sort(blocks.begin(), blocks.end(), [](const auto& a, const auto& b) {
-        return DvdVideoSortWeight(a.first) > DvdVideoSortWeight(b.first);
-    });
-    for (size_t i = 1; i < blocks.size(); ++i)
-        EXPECT_LT(blocks[i - 1].second, blocks[i].second) << blocks[i].first;
+    auto last = [&](const char* name) { return files[name].sector + files[name].sectors - 1; };
+
+    std::string error;
+    const long manager = files["VIDEO_TS.IFO"].sector;
+    for (const auto& [name, e] : IsoExtentsIn(iso, "")) // every file of the image
+        EXPECT_GE(e.sector, manager) << name;
+    const std::optional<DvdDeclaredLayout> declared = ReadDvdDeclaredLayout(iso, uint32_t(manager), &error);
+    ASSERT_TRUE(declared.has_value()) << error;
+    EXPECT_EQ(last("VIDEO_TS.BUP"), long(declared->managerLast));
+    EXPECT_EQ(files["VTS_01_0.IFO"].sector, long(declared->titleSetFirst));
+    EXPECT_EQ(files["VTS_01_1.VOB"].sector, long(declared->titleVobsFirst));
+    EXPECT_EQ(last("VTS_01_0.BUP"), long(declared->titleSetLast));
+    EXPECT_EQ(files["VTS_01_1.VOB"].sector, last("VTS_01_0.IFO") + 1);
+    EXPECT_EQ(files["VTS_01_0.BUP"].sector, last("VTS_01_1.VOB") + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(TvSystems, IsoBuilder, testing::Values("pal-dvd", "ntsc-dvd"),
@@ -109,42 +142,94 @@ INSTANTIATE_TEST_SUITE_P(TvSystems, IsoBuilder, testing::Values("pal-dvd", "ntsc
                              return std::string(info.param).substr(0, std::string(info.param).find('-'));
                          });
 
-TEST(IsoBuilderFailure, LeavesNoImageAndNoWorkFolder) {
-    TempFolder dir, bin;
-    ScopedTmpDir tmp;
-    const std::string iso = dir.file("image.iso");
-    // No MPEG.
-    EXPECT_EQ(IsoBuild(W(dir.file("missing.mpg")), L"/nowhere/", W(iso), 0), 0);
-    // Not an MPEG: dvdauthor refuses it.
-    std::ofstream(dir.file("junk.mpg")) << "not an mpeg";
-    EXPECT_EQ(IsoBuild(W(dir.file("junk.mpg")), L"/nowhere/", W(iso), 0), 0);
-    // No dvdauthor anywhere in the search.
-    {
-        ScopedEnv path("PATH", bin.path());
-        EXPECT_EQ(IsoBuild(W(dir.file("junk.mpg")), W(bin.path() + "/"), W(iso), 0), 0);
+// A failed build: the tools the search finds, the input, and the reason the log must give.
+struct FailureCase {
+    const char* name;
+    const char* dvdauthor;   // a script's body, "REAL" for the real one, NULL for none
+    const char* genisoimage; // likewise
+    bool mpeg;               // a real DVD MPEG; else a file that is none
+    const wchar_t* reason;
+};
+
+class IsoBuilderFailure : public testing::TestWithParam<FailureCase> {
+  protected:
+    TempFolder m_dir, m_bin;
+    ScopedTmpDir m_tmp;
+
+    void Install(const char* tool, const char* body) {
+        if (!body) return;
+        if (std::string(body) == "REAL")
+            std::filesystem::create_symlink("/usr/bin/" + std::string(tool), m_bin.file(tool));
+        else
+            WriteScript(m_bin.file(tool), body);
     }
+};
+
+TEST_P(IsoBuilderFailure, LeavesNoImageAndNoWorkFolderAndLogsWhy) {
+    const FailureCase& c = GetParam();
+    const std::string mpeg = m_dir.file("clip.mpg"), iso = m_dir.file("image.iso");
+    if (c.mpeg)
+        MakeDvdMpeg(mpeg, "pal-dvd");
+    else
+        std::ofstream(mpeg) << "not an mpeg";
+    Install("dvdauthor", c.dvdauthor);
+    Install("genisoimage", c.genisoimage);
+    ScopedPlatformLog log;
+    {
+        ScopedEnv path("PATH", m_bin.path());
+        EXPECT_EQ(IsoBuild(W(mpeg), W(m_bin.path() + "/"), W(iso), 0), 0);
+    }
+    EXPECT_TRUE(log.Has(c.reason)) << "no log entry holds " << CStringW(c.reason).ToUtf8();
     EXPECT_FALSE(std::filesystem::exists(iso));
-    EXPECT_TRUE(tmp.Names().empty());
-    EXPECT_EQ(IsoBuild(nullptr, nullptr, nullptr, 0), 0);
+    EXPECT_TRUE(m_tmp.Names().empty());
+    EXPECT_TRUE(std::filesystem::exists(mpeg));
 }
 
-TEST(IsoBuilderFailure, AnExistingImageIsLeftAlone) {
+// genisoimage's stand-ins write a part of an image to their standard output before they end.
+INSTANTIATE_TEST_SUITE_P(
+    Causes, IsoBuilderFailure,
+    testing::Values(
+        FailureCase{"no_dvdauthor", nullptr, "REAL", true, L"Zembrik: dvdauthor is not installed"},
+        FailureCase{"not_an_mpeg", "REAL", "REAL", false, L"Zembrik: dvdauthor failed (exit code 1)"},
+        FailureCase{"no_genisoimage", "REAL", nullptr, true, L"Zembrik: genisoimage is not installed"},
+        FailureCase{"genisoimage_fails", "REAL",
+                    "/usr/bin/head -c 40960 /dev/zero; echo 'no space left' >&2; exit 3", true,
+                    L"Zembrik: genisoimage failed (exit code 3): no space left"},
+        FailureCase{"genisoimage_writes_a_part", "REAL", "/usr/bin/head -c 1000 /dev/zero", true,
+                    L"Zembrik: genisoimage wrote no whole image"}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST(IsoBuilderRefusal, MissingPathsOrAnExistingImage) {
     TempFolder dir;
+    ScopedTmpDir tmp;
     const std::string mpeg = dir.file("clip.mpg"), iso = dir.file("image.iso");
+    EXPECT_EQ(IsoBuild(nullptr, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(IsoBuild(W(dir.file("missing.mpg")), L"/nowhere/", W(iso), 0), 0);
+    EXPECT_FALSE(std::filesystem::exists(iso));
     MakeDvdMpeg(mpeg, "pal-dvd");
     std::ofstream(iso) << "keep me";
     EXPECT_EQ(IsoBuild(W(mpeg), L"/nowhere/", W(iso), 0), 0);
     EXPECT_EQ(ReadWholeFile(iso), "keep me");
+    EXPECT_TRUE(tmp.Names().empty());
 }
 
-TEST(IsoBuilder, DvdauthorIsLookedForInTheHostsFolderFirst) {
+// Each tool is looked for in the host's folder before PATH.
+class IsoBuilderSearch : public testing::TestWithParam<const char*> {};
+
+TEST_P(IsoBuilderSearch, TheHostsFolderComesFirst) {
     TempFolder dir, bin;
-    WriteScript(bin.file("dvdauthor"), ": > '" + bin.file("ran") + "'; exit 1\n");
+    WriteScript(bin.file(GetParam()), ": > '" + bin.file("ran") + "'; exit 1\n");
     const std::string mpeg = dir.file("clip.mpg");
     MakeDvdMpeg(mpeg, "pal-dvd");
     EXPECT_EQ(IsoBuild(W(mpeg), W(bin.path() + "/"), W(dir.file("image.iso")), 0), 0);
     EXPECT_TRUE(std::filesystem::exists(bin.file("ran")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("image.iso")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Tools, IsoBuilderSearch, testing::Values("dvdauthor", "genisoimage"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 TEST(Burner, NoDeviceWithoutADriveOrWithABadPseudoDrive) {
     if (std::filesystem::exists("/dev/sr0")) GTEST_SKIP() << "this machine has an optical drive";

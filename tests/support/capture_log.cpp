@@ -1,6 +1,7 @@
 #include "support/capture_log.h"
 
 #include "Orvantis/LogHolder.h"
+#include "velisk/platform_log.h"
 
 void CaptureLog::Write(int level, const char* text, const char* file, int line) {
     std::wstring w;
@@ -37,4 +38,15 @@ std::vector<LogEntry> ErrorEntries(const CaptureLog& log) {
     for (const LogEntry& e : log.entries())
         if (e.level == 2) errors.push_back(e);
     return errors;
+}
+
+ScopedPlatformLog::ScopedPlatformLog() : m_previous(Platform_SetLog(&log)) {}
+ScopedPlatformLog::~ScopedPlatformLog() {
+    Platform_SetLog(m_previous);
+}
+
+bool ScopedPlatformLog::Has(const std::wstring& text) const {
+    for (const LogEntry& e : ErrorEntries(log))
+        if (e.text.find(text) != std::wstring::npos) return true;
+    return false;
 }

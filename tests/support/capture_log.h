@@ -41,3 +41,17 @@ class ScopedCaptureLog {
   private:
     ILog* m_previous;
 };
+
+// Installs a CaptureLog as the platform's log (that of the system filters and the outside
+// libraries' stand-ins) for the life of the object.
+class ScopedPlatformLog {
+  public:
+    ScopedPlatformLog();
+    ~ScopedPlatformLog();
+    CaptureLog log;
+    // Whether an error entry holds text.
+    bool Has(const std::wstring& text) const;
+
+  private:
+    ILog* m_previous;
+};

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dshow/filters/averror.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -31,16 +33,34 @@ AVRational FrameRateOf(int64_t frameDuration) {
     return av_d2q(double(kUnitsPerSecond) / double(frameDuration), 65535);
 }
 
-// An encoder context with the settings, opened; null with the reason when it cannot be.
-CodecContext OpenVideoEncoder(const AsfVideoSettings& v, int globalHeader, std::string* why) {
+// Why an encoder could not be opened: the check's finding, and libav's error when it refused.
+struct EncoderRefusal {
+    AsfStreamCheck check = AsfStreamCheck::Ok;
+    int err = 0;
+};
+
+// The text of a refusal for the log.
+std::string RefusalText(const char* codec, const EncoderRefusal& r) {
+    switch (r.check) {
+    case AsfStreamCheck::EncoderMissing:
+        return std::string("no ") + codec + " encoder is installed";
+    case AsfStreamCheck::OutOfMemory:
+        return "out of memory";
+    default:
+        return std::string("the ") + codec + " encoder refuses the settings: " + AvErrorText(r.err);
+    }
+}
+
+// An encoder context with the settings, opened; null with the refusal when it cannot be.
+CodecContext OpenVideoEncoder(const AsfVideoSettings& v, int globalHeader, EncoderRefusal* why) {
     const AVCodec* codec = avcodec_find_encoder(v.wmv1 ? AV_CODEC_ID_WMV1 : AV_CODEC_ID_WMV2);
     if (!codec) {
-        *why = std::string("no ") + (v.wmv1 ? "wmv1" : "wmv2") + " encoder is installed";
+        why->check = AsfStreamCheck::EncoderMissing;
         return nullptr;
     }
     CodecContext c(avcodec_alloc_context3(codec));
     if (!c) {
-        *why = "out of memory";
+        why->check = AsfStreamCheck::OutOfMemory;
         return nullptr;
     }
     const AVRational rate = FrameRateOf(v.frameDuration);
@@ -60,23 +80,21 @@ CodecContext OpenVideoEncoder(const AsfVideoSettings& v, int globalHeader, std::
     c->flags |= globalHeader;
     int err = avcodec_open2(c.get(), codec, nullptr);
     if (err < 0) {
-        char text[AV_ERROR_MAX_STRING_SIZE] = {};
-        av_strerror(err, text, sizeof text);
-        *why = std::string("the video encoder refuses the settings: ") + text;
+        *why = {AsfStreamCheck::SettingsRefused, err};
         return nullptr;
     }
     return c;
 }
 
-CodecContext OpenAudioEncoder(const AsfAudioSettings& a, int globalHeader, std::string* why) {
+CodecContext OpenAudioEncoder(const AsfAudioSettings& a, int globalHeader, EncoderRefusal* why) {
     const AVCodec* codec = avcodec_find_encoder(a.wmav1 ? AV_CODEC_ID_WMAV1 : AV_CODEC_ID_WMAV2);
     if (!codec) {
-        *why = std::string("no ") + (a.wmav1 ? "wmav1" : "wmav2") + " encoder is installed";
+        why->check = AsfStreamCheck::EncoderMissing;
         return nullptr;
     }
     CodecContext c(avcodec_alloc_context3(codec));
     if (!c) {
-        *why = "out of memory";
+        why->check = AsfStreamCheck::OutOfMemory;
         return nullptr;
     }
     c->sample_rate = a.sampleRate;
@@ -87,9 +105,7 @@ CodecContext OpenAudioEncoder(const AsfAudioSettings& a, int globalHeader, std::
     c->flags |= globalHeader;
     int err = a.sampleRate > 0 && a.channels > 0 ? avcodec_open2(c.get(), codec, nullptr) : AVERROR(EINVAL);
     if (err < 0) {
-        char text[AV_ERROR_MAX_STRING_SIZE] = {};
-        av_strerror(err, text, sizeof text);
-        *why = std::string("the audio encoder refuses the settings: ") + text;
+        *why = {AsfStreamCheck::SettingsRefused, err};
         return nullptr;
     }
     return c;
@@ -162,19 +178,29 @@ struct AsfFileEncoder::Output {
 AsfFileEncoder::AsfFileEncoder() = default;
 
 AsfFileEncoder::~AsfFileEncoder() {
-    if (IsOpen()) Finish(nullptr);
+    if (IsOpen()) Finish();
 }
 
-std::string AsfFileEncoder::CheckVideo(const AsfVideoSettings& video) {
-    std::string why;
+AsfStreamCheck AsfFileEncoder::CheckVideo(const AsfVideoSettings& video) {
+    EncoderRefusal why;
     OpenVideoEncoder(video, 0, &why);
-    return why;
+    return why.check;
 }
 
-std::string AsfFileEncoder::CheckAudio(const AsfAudioSettings& audio) {
-    std::string why;
+AsfStreamCheck AsfFileEncoder::CheckAudio(const AsfAudioSettings& audio) {
+    EncoderRefusal why;
     OpenAudioEncoder(audio, 0, &why);
-    return why;
+    return why.check;
+}
+
+bool AsfFileEncoder::Fail(const std::string& cause) {
+    if (m_error.empty()) m_error = cause;
+    m_failed = true;
+    return false;
+}
+
+bool AsfFileEncoder::AvFail(const std::string& what, int err) {
+    return Fail(what + ": " + AvErrorText(err));
 }
 
 int AsfFileEncoder::AddVideo(const AsfVideoSettings& video, const PictureFormat& input) {
@@ -198,16 +224,15 @@ bool AsfFileEncoder::IsOpen() const {
     return m_out && m_out->headerWritten;
 }
 
-bool AsfFileEncoder::Open(const std::string& path, std::string* error) {
-    std::string scratch;
-    if (!error) error = &scratch;
+bool AsfFileEncoder::Open(const std::string& path) {
     m_out = std::make_unique<Output>();
     m_failed = false;
     m_openErrno = 0;
-    if (avformat_alloc_output_context2(&m_out->ctx, nullptr, "asf", path.c_str()) < 0 || !m_out->ctx) {
-        *error = "libavformat has no asf muxer";
+    m_error.clear();
+    if (int err = avformat_alloc_output_context2(&m_out->ctx, nullptr, "asf", path.c_str());
+        err < 0 || !m_out->ctx) {
         m_out.reset();
-        return false;
+        return AvFail("no ASF muxer", err < 0 ? err : AVERROR_MUXER_NOT_FOUND);
     }
     const int globalHeader =
         (m_out->ctx->oformat->flags & AVFMT_GLOBALHEADER) ? AV_CODEC_FLAG_GLOBAL_HEADER : 0;
@@ -217,19 +242,21 @@ bool AsfFileEncoder::Open(const std::string& path, std::string* error) {
         s.lastPts = -1;
         s.placed = false;
         s.inFrames = s.nextPts = s.reached = 0;
-        s.codec = s.video ? OpenVideoEncoder(s.videoSettings, globalHeader, error)
-                          : OpenAudioEncoder(s.audioSettings, globalHeader, error);
+        EncoderRefusal refusal;
+        s.codec = s.video ? OpenVideoEncoder(s.videoSettings, globalHeader, &refusal)
+                          : OpenAudioEncoder(s.audioSettings, globalHeader, &refusal);
         if (!s.codec) {
             m_out.reset();
-            return false;
+            const bool wmv1 = s.videoSettings.wmv1, wmav1 = s.audioSettings.wmav1;
+            return Fail(
+                RefusalText(s.video ? (wmv1 ? "wmv1" : "wmv2") : (wmav1 ? "wmav1" : "wmav2"), refusal));
         }
         AVCodecContext* c = s.codec.get();
         s.frame = av_frame_alloc();
         s.packet = av_packet_alloc();
         if (!s.frame || !s.packet) {
-            *error = "out of memory";
             m_out.reset();
-            return false;
+            return Fail("out of memory");
         }
         if (s.video) {
             static const AVPixelFormat kFormats[] = {AV_PIX_FMT_BGR0, AV_PIX_FMT_BGR24, AV_PIX_FMT_YUV420P,
@@ -240,9 +267,8 @@ bool AsfFileEncoder::Open(const std::string& path, std::string* error) {
             s.sws = sws_getContext(s.picture.width, s.picture.height, kFormats[int(s.picture.layout)],
                                    c->width, c->height, c->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
             if (av_frame_get_buffer(s.frame, 0) < 0 || !s.sws) {
-                *error = "the picture converter cannot be set up";
                 m_out.reset();
-                return false;
+                return Fail("the picture converter cannot be set up");
             }
         } else {
             AVChannelLayout in{};
@@ -254,33 +280,27 @@ bool AsfFileEncoder::Open(const std::string& path, std::string* error) {
             s.fifo =
                 av_audio_fifo_alloc(c->sample_fmt, c->ch_layout.nb_channels, std::max(1, c->frame_size) * 2);
             if (err < 0 || inFormat == AV_SAMPLE_FMT_NONE || swr_init(s.swr) < 0 || !s.fifo) {
-                *error = "the sound converter cannot be set up";
                 m_out.reset();
-                return false;
+                return Fail("the sound converter cannot be set up");
             }
         }
         s.st = avformat_new_stream(m_out->ctx, nullptr);
         if (!s.st || avcodec_parameters_from_context(s.st->codecpar, c) < 0) {
-            *error = "out of memory";
             m_out.reset();
-            return false;
+            return Fail("out of memory");
         }
         s.st->time_base = c->time_base;
     }
     int err = avio_open(&m_out->ctx->pb, path.c_str(), AVIO_FLAG_WRITE);
     if (err < 0) {
-        char text[AV_ERROR_MAX_STRING_SIZE] = {};
-        av_strerror(err, text, sizeof text);
-        *error = "cannot create " + path + ": " + text;
         m_openErrno = AVUNERROR(err);
         m_out.reset();
-        return false;
+        return AvFail("cannot create " + path, err);
     }
-    if (avformat_write_header(m_out->ctx, nullptr) < 0) {
-        *error = "cannot write the ASF header of " + path;
+    if (err = avformat_write_header(m_out->ctx, nullptr); err < 0) {
         m_out.reset();
         std::remove(path.c_str()); // nothing of it is usable
-        return false;
+        return AvFail("cannot write the ASF header of " + path, err);
     }
     m_out->headerWritten = true;
     return true;
@@ -290,17 +310,17 @@ bool AsfFileEncoder::WritePackets(Stream& s) {
     for (;;) {
         int err = avcodec_receive_packet(s.codec.get(), s.packet);
         if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return true;
-        if (err < 0) return false;
+        if (err < 0) return AvFail(std::string("the ") + s.codec->codec->name + " encoder fails", err);
         av_packet_rescale_ts(s.packet, s.codec->time_base, s.st->time_base);
         s.packet->stream_index = s.st->index;
         err = av_interleaved_write_frame(m_out->ctx, s.packet); // takes the packet's data
-        if (err < 0) return false;
+        if (err < 0) return AvFail("a packet cannot be written", err);
     }
 }
 
 bool AsfFileEncoder::WriteVideo(int stream, const uint8_t* data, size_t bytes, int64_t start) {
     if (!IsOpen() || m_failed || stream < 0 || stream >= int(m_streams.size()) || !m_streams[stream]->video)
-        return false;
+        return Fail("the file is not open for this stream");
     Stream& s = *m_streams[stream];
     const PictureFormat& p = s.picture;
     const uint8_t* planes[4] = {};
@@ -339,7 +359,7 @@ bool AsfFileEncoder::WriteVideo(int stream, const uint8_t* data, size_t bytes, i
     }
     if (!data || bytes < needed) return true; // a short picture is passed over, as a damaged one
     AVCodecContext* c = s.codec.get();
-    if (av_frame_make_writable(s.frame) < 0) return !(m_failed = true);
+    if (int err = av_frame_make_writable(s.frame); err < 0) return AvFail("no picture buffer", err);
     sws_scale(s.sws, planes, strides, 0, p.height, s.frame->data, s.frame->linesize);
     // The picture's time in frames of the encoder's rate; never twice the same.
     int64_t pts = av_rescale_q(start, {1, int(kUnitsPerSecond)}, c->time_base);
@@ -347,8 +367,9 @@ bool AsfFileEncoder::WriteVideo(int stream, const uint8_t* data, size_t bytes, i
     s.lastPts = pts;
     s.frame->pts = pts;
     s.reached = std::max(s.reached, av_rescale_q(pts + 1, c->time_base, {1, int(kUnitsPerSecond)}));
-    if (avcodec_send_frame(c, s.frame) < 0 || !WritePackets(s)) return !(m_failed = true);
-    return true;
+    if (int err = avcodec_send_frame(c, s.frame); err < 0)
+        return AvFail(std::string("the ") + c->codec->name + " encoder takes no picture", err);
+    return WritePackets(s);
 }
 
 bool AsfFileEncoder::EncodeAudio(Stream& s, bool flush) {
@@ -360,25 +381,30 @@ bool AsfFileEncoder::EncodeAudio(Stream& s, bool flush) {
         s.frame->format = c->sample_fmt;
         s.frame->sample_rate = c->sample_rate;
         s.frame->nb_samples = frameSize;
-        if (av_channel_layout_copy(&s.frame->ch_layout, &c->ch_layout) < 0 ||
-            av_frame_get_buffer(s.frame, 0) < 0)
-            return false;
-        if (av_audio_fifo_read(s.fifo, reinterpret_cast<void**>(s.frame->data), have) != have) return false;
+        int err = av_channel_layout_copy(&s.frame->ch_layout, &c->ch_layout);
+        if (err >= 0) err = av_frame_get_buffer(s.frame, 0);
+        if (err < 0) return AvFail("no sound buffer", err);
+        if (av_audio_fifo_read(s.fifo, reinterpret_cast<void**>(s.frame->data), have) != have)
+            return Fail("the sound queue cannot be read");
         // The encoder takes whole frames: the last one is completed with silence.
         if (have < frameSize)
             av_samples_set_silence(s.frame->data, have, frameSize - have, c->ch_layout.nb_channels,
                                    c->sample_fmt);
         s.frame->pts = s.nextPts;
         s.nextPts += frameSize;
-        if (avcodec_send_frame(c, s.frame) < 0 || !WritePackets(s)) return false;
+        if (err = avcodec_send_frame(c, s.frame); err < 0)
+            return AvFail(std::string("the ") + c->codec->name + " encoder takes no sound", err);
+        if (!WritePackets(s)) return false;
     }
-    if (flush && (avcodec_send_frame(c, nullptr) < 0 || !WritePackets(s))) return false;
-    return true;
+    if (!flush) return true;
+    if (int err = avcodec_send_frame(c, nullptr); err < 0)
+        return AvFail(std::string("the ") + c->codec->name + " encoder cannot be flushed", err);
+    return WritePackets(s);
 }
 
 bool AsfFileEncoder::WriteAudio(int stream, const uint8_t* data, size_t bytes, int64_t start) {
     if (!IsOpen() || m_failed || stream < 0 || stream >= int(m_streams.size()) || m_streams[stream]->video)
-        return false;
+        return Fail("the file is not open for this stream");
     Stream& s = *m_streams[stream];
     AVCodecContext* c = s.codec.get();
     const int inBytes = s.pcm.bitsPerSample / 8;
@@ -407,17 +433,17 @@ bool AsfFileEncoder::WriteAudio(int stream, const uint8_t* data, size_t bytes, i
     uint8_t** out = nullptr;
     if (maxOut < 0 || av_samples_alloc_array_and_samples(&out, nullptr, c->ch_layout.nb_channels,
                                                          std::max(1, maxOut), c->sample_fmt, 0) < 0)
-        return !(m_failed = true);
+        return Fail("no sound buffer");
     const uint8_t* inPlanes[1] = {in};
     const int got = swr_convert(s.swr, out, maxOut, inPlanes, int(frames));
     const bool ok = got >= 0 && av_audio_fifo_write(s.fifo, reinterpret_cast<void**>(out), got) == got;
     av_freep(&out[0]);
     av_freep(&out);
-    if (!ok) return !(m_failed = true);
+    if (got < 0) return AvFail("the sound cannot be converted", got);
+    if (!ok) return Fail("the sound queue cannot grow");
     s.inFrames += frames;
     s.reached = s.base + av_rescale(s.inFrames, kUnitsPerSecond, s.pcm.sampleRate);
-    if (!EncodeAudio(s, false)) return !(m_failed = true);
-    return true;
+    return EncodeAudio(s, false);
 }
 
 int64_t AsfFileEncoder::Reached(int stream) const {
@@ -425,18 +451,16 @@ int64_t AsfFileEncoder::Reached(int stream) const {
     return m_streams[stream]->reached;
 }
 
-bool AsfFileEncoder::Finish(std::string* error) {
-    std::string scratch;
-    if (!error) error = &scratch;
-    if (!IsOpen()) {
-        *error = "the file is not open";
-        return false;
-    }
+bool AsfFileEncoder::Finish() {
+    if (!IsOpen()) return Fail("the file is not open");
     bool ok = !m_failed;
     for (auto& sp : m_streams) {
         Stream& s = *sp;
         if (s.video) {
-            ok = avcodec_send_frame(s.codec.get(), nullptr) >= 0 && WritePackets(s) && ok;
+            if (int err = avcodec_send_frame(s.codec.get(), nullptr); err < 0)
+                ok = AvFail(std::string("the ") + s.codec->codec->name + " encoder cannot be flushed", err);
+            else
+                ok = WritePackets(s) && ok;
             continue;
         }
         // What the resampler still holds, then the encoder's last frames.
@@ -453,11 +477,10 @@ bool AsfFileEncoder::Finish(std::string* error) {
         }
         ok = EncodeAudio(s, true) && ok;
     }
-    if (av_write_trailer(m_out->ctx) < 0) ok = false;
-    if (avio_closep(&m_out->ctx->pb) < 0) ok = false;
+    if (int err = av_write_trailer(m_out->ctx); err < 0) ok = AvFail("the index cannot be written", err);
+    if (int err = avio_closep(&m_out->ctx->pb); err < 0) ok = AvFail("the file cannot be closed", err);
     m_out.reset();
     for (auto& sp : m_streams)
         sp->Release();
-    if (!ok) *error = "the ASF file could not be completed";
     return ok;
 }

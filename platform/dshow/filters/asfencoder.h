@@ -39,6 +39,14 @@ struct PcmFormat {
     int sampleRate = 0, channels = 0, bitsPerSample = 0;
 };
 
+// What a stream's check found.
+enum class AsfStreamCheck {
+    Ok,
+    EncoderMissing,  // libavcodec has no such encoder
+    SettingsRefused, // the encoder refuses the size, rate or bit rate
+    OutOfMemory,
+};
+
 class AsfFileEncoder {
   public:
     AsfFileEncoder();
@@ -46,16 +54,16 @@ class AsfFileEncoder {
     AsfFileEncoder(const AsfFileEncoder&) = delete;
     AsfFileEncoder& operator=(const AsfFileEncoder&) = delete;
 
-    // Whether the encoder of a stream exists and takes these settings (an empty text), or why not.
-    static std::string CheckVideo(const AsfVideoSettings& video);
-    static std::string CheckAudio(const AsfAudioSettings& audio);
+    // Whether the encoder of a stream exists and takes these settings.
+    static AsfStreamCheck CheckVideo(const AsfVideoSettings& video);
+    static AsfStreamCheck CheckAudio(const AsfAudioSettings& audio);
 
     // The streams of the file, in order, and the input each one takes; before Open.
     int AddVideo(const AsfVideoSettings& video, const PictureFormat& input);
     int AddAudio(const AsfAudioSettings& audio, const PcmFormat& input);
 
     // Creates the file (replacing one of that name), opens the encoders and writes the header.
-    bool Open(const std::string& path, std::string* error);
+    bool Open(const std::string& path);
     // The errno of a file that could not be created by Open, else 0.
     int OpenErrno() const { return m_openErrno; }
     bool IsOpen() const;
@@ -70,15 +78,22 @@ class AsfFileEncoder {
     int64_t Reached(int stream) const;
 
     // Flushes the encoders, completes the file's header and index and closes it.
-    bool Finish(std::string* error);
+    bool Finish();
+
+    // Why the first call that failed did (what failed and libav's words for why), for the log.
+    const std::string& Error() const { return m_error; }
 
   private:
     struct Stream;
     struct Output;
     bool WritePackets(Stream& s);
     bool EncodeAudio(Stream& s, bool flush);
+    // Keeps the first cause; false, for the caller's answer.
+    bool Fail(const std::string& cause);
+    bool AvFail(const std::string& what, int err);
     std::vector<std::unique_ptr<Stream>> m_streams;
     std::unique_ptr<Output> m_out;
     bool m_failed = false;
     int m_openErrno = 0;
+    std::string m_error;
 };

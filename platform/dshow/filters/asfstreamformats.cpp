@@ -35,18 +35,37 @@ AsfAudioSettings AudioSettingsOf(const WmStreamDescription& s) {
     return a;
 }
 
+namespace {
+HRESULT ConfigurationAnswer(AsfStreamCheck check, HRESULT missing) {
+    switch (check) {
+    case AsfStreamCheck::Ok:
+        return S_OK;
+    case AsfStreamCheck::EncoderMissing:
+        return missing;
+    case AsfStreamCheck::OutOfMemory:
+        return E_OUTOFMEMORY;
+    case AsfStreamCheck::SettingsRefused:
+        break;
+    }
+    return E_INVALIDARG;
+}
+} // namespace
+
 // Whether the profile's streams can be written here, as the HRESULT of the configuration.
 HRESULT CheckStreams(const WmProfileDescription& profile) {
     for (const WmStreamDescription& s : profile.streams) {
-        if (s.video) {
-            if (s.compression != kWmv1 && s.compression != kWmv2) return NS_E_VIDEO_CODEC_NOT_INSTALLED;
-            std::string why = AsfFileEncoder::CheckVideo(VideoSettingsOf(s, 0));
-            if (!why.empty()) return why.rfind("no ", 0) == 0 ? NS_E_VIDEO_CODEC_NOT_INSTALLED : E_INVALIDARG;
-        } else {
-            if (s.formatTag != kWma1 && s.formatTag != kWma2) return NS_E_AUDIO_CODEC_NOT_INSTALLED;
-            std::string why = AsfFileEncoder::CheckAudio(AudioSettingsOf(s));
-            if (!why.empty()) return why.rfind("no ", 0) == 0 ? NS_E_AUDIO_CODEC_NOT_INSTALLED : E_INVALIDARG;
-        }
+        HRESULT hr;
+        if (s.video)
+            hr = s.compression != kWmv1 && s.compression != kWmv2
+                     ? NS_E_VIDEO_CODEC_NOT_INSTALLED
+                     : ConfigurationAnswer(AsfFileEncoder::CheckVideo(VideoSettingsOf(s, 0)),
+                                           NS_E_VIDEO_CODEC_NOT_INSTALLED);
+        else
+            hr = s.formatTag != kWma1 && s.formatTag != kWma2
+                     ? NS_E_AUDIO_CODEC_NOT_INSTALLED
+                     : ConfigurationAnswer(AsfFileEncoder::CheckAudio(AudioSettingsOf(s)),
+                                           NS_E_AUDIO_CODEC_NOT_INSTALLED);
+        if (FAILED(hr)) return hr;
     }
     return S_OK;
 }

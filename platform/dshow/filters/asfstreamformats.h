@@ -13,7 +13,8 @@ AsfAudioSettings AudioSettingsOf(const WmStreamDescription& s);
 
 // Whether the profile's streams can be written here, as the HRESULT of the configuration:
 // NS_E_VIDEO_CODEC_NOT_INSTALLED or NS_E_AUDIO_CODEC_NOT_INSTALLED for a codec other than Windows
-// Media Video 7/8 and Windows Media Audio 1/2, E_INVALIDARG for settings the encoder refuses.
+// Media Video 7/8 and Windows Media Audio 1/2 (or one whose encoder libavcodec lacks),
+// E_INVALIDARG for settings the encoder refuses.
 HRESULT CheckStreams(const WmProfileDescription& profile);
 
 // The layout of uncompressed video (RGB32, RGB24, I420/IYUV, YV12, YUY2 with a VIDEOINFOHEADER)

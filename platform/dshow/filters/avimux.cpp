@@ -9,15 +9,13 @@
 #include <vector>
 
 #include "com/combase.h"
-#include "dshow/basefilter.h"
-#include "dshow/basepin.h"
-#include "dshow/filters/averror.h"
 #include "dshow/filters/frametime.h"
+#include "dshow/filters/libavsink.h"
 #include "dshow/filters/positionedfile.h"
 #include "dshow/formats.h"
 #include "dshow/mediatype.h"
 #include "dshow/uuids.h"
-#include "velisk/platform_log.h"
+#include "mfc/cstring.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -29,10 +27,7 @@ namespace {
 constexpr LONG kOutBufferBytes = 4096;
 constexpr REFERENCE_TIME kUnitsPerSecond = 10000000;
 
-void LogAvFailure(const char* what, int err, int line) {
-    Platform_Log(2, std::string("AVI Mux: ") + what + ": " + AvErrorText(err),
-                 "platform/dshow/filters/avimux.cpp", line);
-}
+constexpr const char* kSource = "platform/dshow/filters/avimux.cpp";
 
 // The file as libavformat writes it: straight into the file writer's open file, at the muxer's
 // positions (it seeks back to complete the header and writes the index at the end).
@@ -83,23 +78,13 @@ size_t Mp3FrameBytes(const uint8_t* p, size_t avail) {
     return size_t(144 * kbps * 1000 / rate + ((p[2] >> 1) & 1));
 }
 
-class AviMux;
-
-class AviMuxInput : public CBaseInputPin {
+class AviMuxInput : public LibavSinkInput {
   public:
-    AviMuxInput(AviMux* mux, CCritSec* lock, HRESULT* phr, LPCWSTR name);
-    HRESULT CheckMediaType(const CMediaType* pmt) override;
-    HRESULT CompleteConnect(IPin* pReceivePin) override;
-    HRESULT Receive(IMediaSample* pSample) override;
-    HRESULT EndOfStream() override;
-
+    using LibavSinkInput::LibavSinkInput;
+    // For the current run, under the run lock.
     AVStream* stream = nullptr;
     int64_t nextPts = 0;          // video: for samples without times; audio: samples written so far
     std::vector<uint8_t> pending; // MP3 bytes short of a whole frame
-    bool ended = false;
-
-  private:
-    AviMux* m_mux;
 };
 
 class AviMuxOutput : public CBaseOutputPin {
@@ -126,145 +111,48 @@ class AviMuxOutput : public CBaseOutputPin {
     }
 };
 
-class AviMux : public CBaseFilter {
+AviMuxInput& Input(LibavSinkInput& pin) {
+    return static_cast<AviMuxInput&>(pin);
+}
+
+class AviMux : public LibavSink {
   public:
-    AviMux(LPUNKNOWN outer, HRESULT* phr) : CBaseFilter(L"AVI Mux", outer, &m_lock, CLSID_AviDest, phr) {
-        m_output = std::make_unique<AviMuxOutput>(this, &m_lock, phr);
-        AddInput(phr);
+    AviMux(LPUNKNOWN outer, HRESULT* phr) : LibavSink(L"AVI Mux", outer, CLSID_AviDest, kSource, phr) {
+        auto output = std::make_unique<AviMuxOutput>(this, FilterLock(), phr);
+        m_output = output.get();
+        SetOutput(std::move(output));
+        AddNextInput();
     }
-    ~AviMux() override { Close(); }
-
-    int GetPinCount() override { return int(m_inputs.size()) + 1; }
-    CBasePin* GetPin(int n) override {
-        if (n == 0) return m_output.get();
-        if (n > 0 && n <= int(m_inputs.size())) return m_inputs[n - 1].get();
-        return nullptr;
-    }
-
-    // Called under the filter lock when an input is connected: the next input appears.
-    void InputConnected() {
-        if (m_inputs.back()->IsConnected()) {
-            HRESULT hr = S_OK;
-            AddInput(&hr);
-            IncrementPinVersion();
-        }
-    }
-
-    HRESULT Pause() override {
-        CAutoLock lock(&m_lock);
-        if (m_State == State_Stopped) {
-            HRESULT hr = Open();
-            if (FAILED(hr)) return hr;
-        }
-        return CBaseFilter::Pause();
-    }
-    // A graph stopped before the end of its streams still leaves a file that players read up to
-    // where it stopped: the index and the header's counts are written here.
-    HRESULT Stop() override {
-        HRESULT hr = CBaseFilter::Stop();
-        CAutoLock lock(&m_muxLock);
-        if (m_ctx) av_write_trailer(m_ctx);
+    ~AviMux() override {
+        CompleteOpenRun();
         Close();
-        return hr;
-    }
-
-    HRESULT Write(AviMuxInput* pin, IMediaSample* sample) {
-        CAutoLock lock(&m_muxLock);
-        if (!m_ctx || !pin->stream) return VFW_E_WRONG_STATE;
-        BYTE* data = nullptr;
-        if (FAILED(sample->GetPointer(&data))) return E_FAIL;
-        LONG length = sample->GetActualDataLength();
-        if (length <= 0) return S_OK;
-        AVStream* st = pin->stream;
-        if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
-            REFERENCE_TIME start = 0, stop = 0;
-            int64_t pts = pin->nextPts;
-            if (sample->GetTime(&start, &stop) == S_OK)
-                pts = std::max(pin->nextPts, av_rescale_q(start, {1, int(kUnitsPerSecond)}, st->time_base));
-            pin->nextPts = pts + 1;
-            return WritePacket(st, data, size_t(length), pts, sample->IsSyncPoint() == S_OK);
-        }
-        if (st->codecpar->codec_id != AV_CODEC_ID_MP3) {
-            // Block audio: its time is its position in the stream.
-            int64_t pts = av_rescale_q(pin->nextPts, {1, st->codecpar->sample_rate}, st->time_base);
-            int align = std::max(1, st->codecpar->block_align);
-            pin->nextPts += length / align * std::max(1, st->codecpar->frame_size);
-            return WritePacket(st, data, size_t(length), pts, true);
-        }
-        // MP3: one frame to a chunk, each 1,152 samples long, as players expect in AVI.
-        pin->pending.insert(pin->pending.end(), data, data + length);
-        size_t pos = 0;
-        while (pos + 4 <= pin->pending.size()) {
-            size_t n = Mp3FrameBytes(pin->pending.data() + pos, pin->pending.size() - pos);
-            if (!n) {
-                ++pos; // not a frame header: resynchronise
-                continue;
-            }
-            if (pos + n > pin->pending.size()) break;
-            int64_t pts = av_rescale_q(pin->nextPts, {1, st->codecpar->sample_rate}, st->time_base);
-            pin->nextPts += 1152;
-            HRESULT hr = WritePacket(st, pin->pending.data() + pos, n, pts, true);
-            if (FAILED(hr)) return hr;
-            pos += n;
-        }
-        pin->pending.erase(pin->pending.begin(), pin->pending.begin() + std::ptrdiff_t(pos));
-        return S_OK;
-    }
-
-    HRESULT WritePacket(AVStream* st, const uint8_t* data, size_t length, int64_t pts, bool key) {
-        AVPacket* pkt = av_packet_alloc();
-        if (!pkt) return E_OUTOFMEMORY;
-        if (av_new_packet(pkt, int(length)) < 0) {
-            av_packet_free(&pkt);
-            return E_OUTOFMEMORY;
-        }
-        std::memcpy(pkt->data, data, length);
-        pkt->stream_index = st->index;
-        pkt->pts = pkt->dts = pts;
-        if (key) pkt->flags |= AV_PKT_FLAG_KEY;
-        int err = av_write_frame(m_ctx, pkt);
-        av_packet_free(&pkt);
-        if (err < 0 && m_out.file->Failed()) return m_out.file->Error(); // the file's own cause, logged
-        if (err < 0) LogAvFailure("a packet cannot be written", err, __LINE__);
-        return err < 0 ? E_FAIL : S_OK;
-    }
-
-    // An input has ended; when all have, the file is completed and the end of stream delivered.
-    HRESULT InputEnded(AviMuxInput* pin) {
-        {
-            CAutoLock lock(&m_muxLock);
-            pin->ended = true;
-            for (auto& in : m_inputs)
-                if (in->IsConnected() && !in->ended) return S_OK;
-            if (!m_ctx) return S_OK;
-            int err = av_write_trailer(m_ctx);
-            const bool flushed = m_out.file->Flush();
-            const HRESULT fileError = m_out.file->Error();
-            Close();
-            if (err < 0 || !flushed) {
-                if (flushed) LogAvFailure("the index cannot be written", err, __LINE__);
-                const HRESULT hr = flushed ? E_FAIL : fileError;
-                NotifyEvent(EC_ERRORABORT, hr, 0);
-                return hr;
-            }
-        }
-        return m_output->DeliverEndOfStream();
     }
 
   private:
-    void AddInput(HRESULT* phr) {
-        wchar_t name[16];
-        swprintf(name, 16, L"Input %02d", int(m_inputs.size()) + 1);
-        m_inputs.push_back(std::make_unique<AviMuxInput>(this, &m_lock, phr, name));
+    HRESULT CheckInputType(const LibavSinkInput&, const CMediaType& mt) override {
+        if (*mt.Type() == MEDIATYPE_Video && *mt.FormatType() == FORMAT_VideoInfo &&
+            mt.FormatLength() >= sizeof(VIDEOINFOHEADER))
+            return S_OK;
+        if (*mt.Type() == MEDIATYPE_Audio && *mt.FormatType() == FORMAT_WaveFormatEx &&
+            mt.FormatLength() >= sizeof(WAVEFORMATEX) &&
+            reinterpret_cast<const WAVEFORMATEX*>(mt.Format())->nAvgBytesPerSec > 0)
+            return S_OK;
+        return VFW_E_TYPE_NOT_ACCEPTED;
     }
 
-    HRESULT Open() {
-        CAutoLock lock(&m_muxLock);
+    // The next input appears when the last free one is connected.
+    void InputConnected(LibavSinkInput&) override {
+        if (Inputs().back()->IsConnected()) AddNextInput();
+    }
+
+    SinkStep OpenRun() override {
         Close();
-        m_out.file = DownstreamFile(m_output.get());
+        m_out.file = DownstreamFile(m_output);
         m_out.pos = 0;
-        if (!m_out.file) return VFW_E_NO_TRANSPORT; // only a file writer takes the file
-        if (avformat_alloc_output_context2(&m_ctx, nullptr, "avi", nullptr) < 0) return E_FAIL;
+        if (!m_out.file) // only a file writer takes the file
+            return SinkFailed(VFW_E_NO_TRANSPORT, "the output leads to no File Writer", __LINE__);
+        if (int err = avformat_alloc_output_context2(&m_ctx, nullptr, "avi", nullptr); err < 0)
+            return AvFailed("no AVI muxer", err, __LINE__);
         const int ioBytes = 1 << 16;
         auto* ioBuffer = static_cast<unsigned char*>(av_malloc(ioBytes));
         m_ctx->pb =
@@ -272,30 +160,113 @@ class AviMux : public CBaseFilter {
         if (!m_ctx->pb) {
             av_free(ioBuffer);
             Close();
-            return E_OUTOFMEMORY;
+            return SinkFailed(E_OUTOFMEMORY, "out of memory", __LINE__);
         }
         m_ctx->pb->seekable = AVIO_SEEKABLE_NORMAL;
-        for (auto& in : m_inputs) {
-            in->ended = false;
-            in->nextPts = 0;
-            in->pending.clear();
-            in->stream = nullptr;
-            if (!in->IsConnected()) continue;
-            if (!AddStream(in.get())) {
+        for (auto& pin : Inputs()) {
+            AviMuxInput& in = Input(*pin);
+            in.nextPts = 0;
+            in.pending.clear();
+            in.stream = nullptr;
+            if (!in.IsConnected()) continue;
+            if (!AddStream(in)) {
                 Close();
-                return VFW_E_TYPE_NOT_ACCEPTED;
+                return SinkFailed(VFW_E_TYPE_NOT_ACCEPTED,
+                                  CStringW(in.Name()).ToUtf8() + " has a format that AVI has no tag for",
+                                  __LINE__);
             }
         }
         if (int err = avformat_write_header(m_ctx, nullptr); err < 0) {
-            LogAvFailure("the header cannot be written", err, __LINE__);
             Close();
-            return E_FAIL;
+            return AvFailed("the header cannot be written", err, __LINE__);
         }
-        return S_OK;
+        return {};
     }
 
-    bool AddStream(AviMuxInput* in) {
-        const CMediaType& mt = in->CurrentMediaType();
+    SinkStep WriteSample(LibavSinkInput& pin, IMediaSample* sample) override {
+        CAutoLock lock(RunLock());
+        AviMuxInput& in = Input(pin);
+        if (!m_ctx || !in.stream) return {VFW_E_WRONG_STATE};
+        BYTE* data = nullptr;
+        if (FAILED(sample->GetPointer(&data))) return {E_FAIL};
+        LONG length = sample->GetActualDataLength();
+        if (length <= 0) return {};
+        AVStream* st = in.stream;
+        if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            REFERENCE_TIME start = 0, stop = 0;
+            int64_t pts = in.nextPts;
+            if (sample->GetTime(&start, &stop) == S_OK)
+                pts = std::max(in.nextPts, av_rescale_q(start, {1, int(kUnitsPerSecond)}, st->time_base));
+            in.nextPts = pts + 1;
+            return WritePacket(st, data, size_t(length), pts, sample->IsSyncPoint() == S_OK);
+        }
+        if (st->codecpar->codec_id != AV_CODEC_ID_MP3) {
+            // Block audio: its time is its position in the stream.
+            int64_t pts = av_rescale_q(in.nextPts, {1, st->codecpar->sample_rate}, st->time_base);
+            int align = std::max(1, st->codecpar->block_align);
+            in.nextPts += length / align * std::max(1, st->codecpar->frame_size);
+            return WritePacket(st, data, size_t(length), pts, true);
+        }
+        // MP3: one frame to a chunk, each 1,152 samples long, as players expect in AVI.
+        in.pending.insert(in.pending.end(), data, data + length);
+        size_t pos = 0;
+        while (pos + 4 <= in.pending.size()) {
+            size_t n = Mp3FrameBytes(in.pending.data() + pos, in.pending.size() - pos);
+            if (!n) {
+                ++pos; // not a frame header: resynchronise
+                continue;
+            }
+            if (pos + n > in.pending.size()) break;
+            int64_t pts = av_rescale_q(in.nextPts, {1, st->codecpar->sample_rate}, st->time_base);
+            in.nextPts += 1152;
+            SinkStep step = WritePacket(st, in.pending.data() + pos, n, pts, true);
+            if (!step.Ok()) return step;
+            pos += n;
+        }
+        in.pending.erase(in.pending.begin(), in.pending.begin() + std::ptrdiff_t(pos));
+        return {};
+    }
+
+    SinkStep WritePacket(AVStream* st, const uint8_t* data, size_t length, int64_t pts, bool key) {
+        AVPacket* pkt = av_packet_alloc();
+        if (!pkt || av_new_packet(pkt, int(length)) < 0) {
+            av_packet_free(&pkt);
+            return SinkFailed(E_OUTOFMEMORY, "out of memory", __LINE__);
+        }
+        std::memcpy(pkt->data, data, length);
+        pkt->stream_index = st->index;
+        pkt->pts = pkt->dts = pts;
+        if (key) pkt->flags |= AV_PKT_FLAG_KEY;
+        int err = av_write_frame(m_ctx, pkt);
+        av_packet_free(&pkt);
+        if (err < 0 && m_out.file->Failed()) return {m_out.file->Error()}; // the file's own cause, logged
+        if (err < 0) return AvFailed("a packet cannot be written", err, __LINE__);
+        return {};
+    }
+
+    // Then the end of stream goes on to the file writer, which completes the graph's run.
+    HRESULT AnnounceEnd() override { return m_output->DeliverEndOfStream(); }
+
+    // The index and the header's counts are written, and the file handed to the system.
+    SinkStep FinishRun() override {
+        if (!m_ctx) return {};
+        int err = av_write_trailer(m_ctx);
+        const bool flushed = m_out.file->Flush();
+        const HRESULT fileError = m_out.file->Error();
+        Close();
+        if (!flushed) return {fileError}; // the file's own cause, logged
+        if (err < 0) return AvFailed("the index cannot be written", err, __LINE__);
+        return {};
+    }
+
+    void AddNextInput() {
+        wchar_t name[16];
+        swprintf(name, 16, L"Input %02d", int(Inputs().size()) + 1);
+        AddInput(std::make_unique<AviMuxInput>(this, name));
+    }
+
+    bool AddStream(AviMuxInput& in) {
+        const CMediaType& mt = in.CurrentMediaType();
         AVStream* st = avformat_new_stream(m_ctx, nullptr);
         if (!st) return false;
         AVCodecParameters* par = st->codecpar;
@@ -328,7 +299,7 @@ class AviMux : public CBaseFilter {
             return false;
         }
         if (par->codec_id == AV_CODEC_ID_NONE) return false;
-        in->stream = st;
+        in.stream = st;
         return true;
     }
 
@@ -341,49 +312,16 @@ class AviMux : public CBaseFilter {
             avformat_free_context(m_ctx);
             m_ctx = nullptr;
         }
-        for (auto& in : m_inputs)
-            in->stream = nullptr;
+        for (auto& pin : Inputs())
+            Input(*pin).stream = nullptr;
         m_out = {}; // the file closes when the writer has let go too
     }
 
-    CCritSec m_lock;
-    CCritSec m_muxLock; // the muxer, between the inputs' streaming threads
-    std::unique_ptr<AviMuxOutput> m_output;
-    std::vector<std::unique_ptr<AviMuxInput>> m_inputs;
+    AviMuxOutput* m_output = nullptr; // owned by the base
+    // The run's muxer and file, under the run lock.
     AVFormatContext* m_ctx = nullptr;
     FileOutput m_out;
 };
-
-AviMuxInput::AviMuxInput(AviMux* mux, CCritSec* lock, HRESULT* phr, LPCWSTR name)
-    : CBaseInputPin(name, mux, lock, phr, name), m_mux(mux) {}
-
-HRESULT AviMuxInput::CheckMediaType(const CMediaType* pmt) {
-    if (*pmt->Type() == MEDIATYPE_Video && *pmt->FormatType() == FORMAT_VideoInfo &&
-        pmt->FormatLength() >= sizeof(VIDEOINFOHEADER))
-        return S_OK;
-    if (*pmt->Type() == MEDIATYPE_Audio && *pmt->FormatType() == FORMAT_WaveFormatEx &&
-        pmt->FormatLength() >= sizeof(WAVEFORMATEX) &&
-        reinterpret_cast<const WAVEFORMATEX*>(pmt->Format())->nAvgBytesPerSec > 0)
-        return S_OK;
-    return VFW_E_TYPE_NOT_ACCEPTED;
-}
-
-HRESULT AviMuxInput::CompleteConnect(IPin* pReceivePin) {
-    HRESULT hr = CBaseInputPin::CompleteConnect(pReceivePin);
-    if (SUCCEEDED(hr)) m_mux->InputConnected();
-    return hr;
-}
-
-HRESULT AviMuxInput::Receive(IMediaSample* pSample) {
-    HRESULT hr = CBaseInputPin::Receive(pSample);
-    if (hr != S_OK) return hr;
-    return m_mux->Write(this, pSample);
-}
-
-HRESULT AviMuxInput::EndOfStream() {
-    if (FAILED(CheckStreaming())) return S_OK;
-    return m_mux->InputEnded(this);
-}
 
 [[maybe_unused]] const bool s_registered = [] {
     CoRegisterClass(CLSID_AviDest, &CreateAviMux);

@@ -12,6 +12,7 @@
 #include "dshow/filters/asfpacer.h"
 #include "dshow/filters/asfwriter.h"
 #include "mfc/cstring.h"
+#include "support/capture_log.h"
 #include "support/ffprobe.h"
 #include "support/graph_helpers.h"
 #include "support/run_program.h"
@@ -266,6 +267,48 @@ TEST(AsfWriter, AGraphWithoutFileNameOrConnectionDoesNotRun) {
     LPOLESTR name = nullptr;
     EXPECT_EQ(w.sink->GetCurFile(&name, nullptr), E_FAIL);
 }
+
+struct WriteFailureCase {
+    const char* name;
+    const char* file;     // in the test's folder, or a path of its own
+    HRESULT runHr;        // the graph's Run, when the file cannot be had at all
+    const wchar_t* cause; // in the platform's log, after the writer's name
+};
+void PrintTo(const WriteFailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AsfWriterFailure : public testing::TestWithParam<WriteFailureCase> {};
+
+// A file that cannot be created fails the run's start; one that cannot be written aborts the run.
+// Either way the log says why, in libav's words.
+TEST_P(AsfWriterFailure, TheLogGivesTheCause) {
+    const WriteFailureCase& c = GetParam();
+    if (c.file[0] == '/' && !std::filesystem::exists(c.file)) GTEST_SKIP() << "no " << c.file;
+    TempFolder dir;
+    const std::string file = c.file[0] == '/' ? std::string(c.file) : dir.file(c.file);
+    ScopedPlatformLog capture;
+    {
+        WriterGraph graph(ProfileXml("96", "64"), 50, nullptr, 0, file);
+        if (c.runHr) {
+            EXPECT_EQ(graph.g.control->Run(), c.runHr);
+        } else {
+            EXPECT_EQ(graph.g.RunToCompletion(), EC_ERRORABORT);
+        }
+        graph.g.control->Stop();
+    }
+    const std::vector<LogEntry> errors = ErrorEntries(capture.log);
+    ASSERT_EQ(errors.size(), 1u) << "one cause, once";
+    EXPECT_EQ(errors[0].text.rfind(L"WM ASF Writer: ", 0), 0u) << CStringW(errors[0].text.c_str()).ToUtf8();
+    EXPECT_NE(errors[0].text.find(c.cause), std::wstring::npos) << CStringW(errors[0].text.c_str()).ToUtf8();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AsfWriterFailure,
+    testing::Values(WriteFailureCase{"NoSuchFolder", "no-such-folder/x.wmv",
+                                     HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND), L"cannot create "},
+                    WriteFailureCase{"FullDisk", "/dev/full", S_OK, L"No space left on device"}),
+    [](const testing::TestParamInfo<WriteFailureCase>& info) { return std::string(info.param.name); });
 
 // The pacer, without timing: a turn that must wait is seen waiting by a cancel.
 TEST(StreamPacer, VideoWaitsUntilTheSoundCoversIt) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 
 #include "mfc/cstring.h"
 #include "support/temp_folder.h"
@@ -75,10 +76,9 @@ TEST(ShellFolders, CommonDataIsTheInstalledFolderUnlessTheEnvironmentNamesOne) {
         EXPECT_EQ(hr, S_OK);
     }
     ScopedVar common("ORVANTIS_COMMON_APPDATA", nullptr);
-    std::wstring installed = Folder(CSIDL_COMMON_APPDATA, &hr);
-    if (SUCCEEDED(hr)) {
-        EXPECT_EQ(installed, W(ORVANTIS_INSTALL_DATADIR));
-    }
+    // From the build tree: the share/ folder the build fills beside the libraries.
+    EXPECT_EQ(Folder(CSIDL_COMMON_APPDATA, &hr), W(std::string(ORVANTIS_BUILD_DIR) + "/share"));
+    EXPECT_EQ(hr, S_OK);
     EXPECT_EQ(Folder(0x0026, &hr), L"");
     EXPECT_EQ(hr, E_INVALIDARG);
     EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, nullptr), E_INVALIDARG);
@@ -155,6 +155,35 @@ TEST(FileCalls, ASizeBeyondThirtyTwoBitsShowsInItsHighPart) {
     EXPECT_EQ(high, 1u);
     EXPECT_EQ(GetFileSize(h, nullptr), INVALID_FILE_SIZE);
     CloseHandle(h);
+}
+
+// Nothing at a path makes the opening or a copy wait, and a handle tells what it reaches.
+TEST(FileCalls, AFifoOpensAtOnceAndIsNoDiskFileNorCopied) {
+    TempFolder dir;
+    const std::string fifo = dir.file("p.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::ofstream(dir.file("plain")) << "x";
+    const struct {
+        std::string path;
+        DWORD type;
+    } cases[] = {{fifo, FILE_TYPE_PIPE}, {dir.file("plain"), FILE_TYPE_DISK}, {"/dev/null", FILE_TYPE_CHAR}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        HANDLE h =
+            CreateFileW(W(c.path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetFileType(h), c.type);
+        CloseHandle(h);
+    }
+    EXPECT_EQ(GetFileType(INVALID_HANDLE_VALUE), DWORD(FILE_TYPE_UNKNOWN));
+    // Nobody reads the FIFO: it cannot be opened for writing, and that is said at once.
+    EXPECT_EQ(CreateFileW(W(fifo).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    for (BOOL failIfExists : {TRUE, FALSE}) {
+        EXPECT_FALSE(CopyFileW(W(fifo).c_str(), W(dir.file("copy")).c_str(), failIfExists));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("copy")));
+    }
 }
 
 } // namespace

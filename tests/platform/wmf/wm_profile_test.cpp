@@ -7,6 +7,7 @@
 
 #include "Orvantis/WmvProfileText.h"
 #include "com/comptr.h"
+#include "com/errorinfo.h"
 #include "dshow/uuids.h"
 #include "mfc/cstring.h"
 #include "support/wmv_folders.h"
@@ -105,19 +106,13 @@ TEST(WmProfile, ALeadingByteOrderMarkIsAccepted) {
 struct BadText {
     const char* name;
     std::string text;
+    std::string reason; // what the manager leaves as the thread's error information
 };
 void PrintTo(const BadText& t, std::ostream* os) {
     *os << t.name;
 }
 
 class WmProfileRefuses : public testing::TestWithParam<BadText> {};
-
-TEST_P(WmProfileRefuses, ATextThatIsNoValidProfile) {
-    HRESULT hr;
-    CComPtr<IWMProfile> profile = Load(Wide(GetParam().text), &hr);
-    EXPECT_EQ(hr, E_INVALIDARG);
-    EXPECT_EQ(profile, nullptr);
-}
 
 std::string Replace(std::string s, const std::string& from, const std::string& to) {
     s.replace(s.find(from), from.size(), to);
@@ -126,19 +121,48 @@ std::string Replace(std::string s, const std::string& from, const std::string& t
 
 const std::string kGood = ProfileXml("320", "240");
 
+TEST_P(WmProfileRefuses, ATextThatIsNoValidProfile) {
+    HRESULT hr;
+    CComPtr<IWMProfile> profile = Load(Wide(GetParam().text), &hr);
+    EXPECT_EQ(hr, E_INVALIDARG);
+    EXPECT_EQ(profile, nullptr);
+    // Why, for the caller to tell its user; taken once.
+    CComPtr<IErrorInfo> info;
+    ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+    BSTR text = nullptr;
+    ASSERT_EQ(info->GetDescription(&text), S_OK);
+    EXPECT_EQ(CStringW(text).ToUtf8(), GetParam().reason);
+    SysFreeString(text);
+    CComPtr<IErrorInfo> again;
+    EXPECT_EQ(GetErrorInfo(0, &again), S_FALSE);
+    EXPECT_EQ(again, nullptr);
+    // A later success leaves none.
+    Load(Wide(kGood), &hr);
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(GetErrorInfo(0, &again), S_FALSE);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Texts, WmProfileRefuses,
     testing::Values(
-        BadText{"Empty", ""}, BadText{"NotXml", "this is no profile"},
-        BadText{"Unclosed", kGood.substr(0, kGood.size() / 2)},
-        BadText{"OtherRoot", Replace(Replace(kGood, "<profile", "<template"), "</profile", "</template")},
-        BadText{"NoStreams", "<profile version=\"589824\" name=\"x\"></profile>"},
-        BadText{"PlaceholderLeft", ProfileXml("%IMAGE_WIDTH%", "240")},
-        BadText{"ZeroHeight", ProfileXml("320", "0")}, BadText{"NotANumber", ProfileXml("320px", "240")},
-        BadText{"UnknownMajorType", Replace(kGood, "{73647561-", "{73747874-")},
-        BadText{"NoWaveFormat", Replace(kGood, "<waveformatex", "<wavefmt")},
-        BadText{"SameStreamNumberTwice", Replace(kGood, "streamnumber=\"2\"", "streamnumber=\"1\"")},
-        BadText{"NoBitRate", ProfileXml("320", "240", "WMV2", 0)}),
+        BadText{"Empty", "", "not well-formed XML at line 1, column 1: Document is empty"},
+        BadText{"NotXml", "this is no profile",
+                "not well-formed XML at line 1, column 1: Start tag expected, '<' not found"},
+        BadText{"Unclosed", kGood.substr(0, kGood.size() / 2),
+                "not well-formed XML at line 7, column 26: AttValue: \" or ' expected"},
+        BadText{"OtherRoot", Replace(Replace(kGood, "<profile", "<template"), "</profile", "</template"),
+                "no <profile> root element"},
+        BadText{"NoStreams", "<profile version=\"589824\" name=\"x\"></profile>", "profile without streams"},
+        BadText{"PlaceholderLeft", ProfileXml("%IMAGE_WIDTH%", "240"), "bad biwidth \"%IMAGE_WIDTH%\""},
+        BadText{"ZeroHeight", ProfileXml("320", "0"), "bad biheight \"0\""},
+        BadText{"NotANumber", ProfileXml("320px", "240"), "bad biwidth \"320px\""},
+        BadText{"UnknownMajorType", Replace(kGood, "{73647561-", "{73747874-"),
+                "stream of a major type other than audio or video"},
+        BadText{"NoWaveFormat", Replace(kGood, "<waveformatex", "<wavefmt"),
+                "audio stream without waveformatex"},
+        BadText{"SameStreamNumberTwice", Replace(kGood, "streamnumber=\"2\"", "streamnumber=\"1\""),
+                "stream number used twice"},
+        BadText{"NoBitRate", ProfileXml("320", "240", "WMV2", 0), "bad dwbitrate \"0\""}),
     [](const testing::TestParamInfo<BadText>& info) { return std::string(info.param.name); });
 
 TEST(WmProfile, TheManagerAnswersItsOtherCallsPlainly) {
