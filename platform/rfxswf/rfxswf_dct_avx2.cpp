@@ -219,13 +219,16 @@ ORV_AVX2 inline void pass(const float* m, const __m256 in[8], __m256 add, __m256
 ORV_AVX2 bool forwardFloatAvx2(const float* left, const float* basis, const int* in, float add, int* out,
                                uint64_t* unsure) {
     __m256i rows[8];
-    __m256i big = _mm256_setzero_si256();
-    const __m256i limit = _mm256_set1_epi32(kFloatRange);
+    __m256i largest = _mm256_setzero_si256();
     for (int y = 0; y < 8; ++y) {
         rows[y] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 8 * y));
-        big = _mm256_or_si256(big, _mm256_cmpgt_epi32(_mm256_abs_epi32(rows[y]), limit));
+        largest = _mm256_max_epi32(largest, _mm256_abs_epi32(rows[y]));
     }
-    if (!_mm256_testz_si256(big, big)) return false;
+    __m128i m = _mm_max_epi32(_mm256_castsi256_si128(largest), _mm256_extracti128_si256(largest, 1));
+    m = _mm_max_epi32(m, _mm_shuffle_epi32(m, 0x4E));
+    m = _mm_max_epi32(m, _mm_shuffle_epi32(m, 0xB1));
+    const int entry = _mm_cvtsi128_si32(m); // the largest |entry|; INT_MIN's abs stays negative
+    if (entry < 0 || entry > kFloatRange) return false;
     __m256 f[8], t[8];
     for (int y = 0; y < 8; ++y)
         f[y] = _mm256_cvtepi32_ps(rows[y]);
@@ -233,7 +236,7 @@ ORV_AVX2 bool forwardFloatAvx2(const float* left, const float* basis, const int*
     transpose8(t);                          // t[x] lane v
     pass(basis, t, _mm256_set1_ps(add), f); // f[u] lane v: the outputs (v, u)
     transpose8(f);                          // f[v] lane u
-    const __m256 tolerance = _mm256_set1_ps(kFloatTolerance);
+    const __m256 tolerance = _mm256_set1_ps(floatTolerance(entry));
     const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
     uint64_t near = 0;
     for (int v = 0; v < 8; ++v) {

@@ -34,13 +34,16 @@ uint64_t inverse(const int* in, int* out, bool avx2);
 uint64_t sparseInverse(const int* in, const unsigned char* nonzero, int count, int* out, bool avx2);
 
 // The forward pass in single precision, eight values at a time, for blocks whose entries lie
-// within kFloatRange (pixels and their differences): the error of its values stays below 0.006
-// there, so one farther than kFloatTolerance from an integer truncates as the exact value would.
-// The others (bits in unsure; 0 is never unsure) are decided again with forwardOne. left and
-// basis in single precision, rows as in forward. False, and nothing done, for a block with a
-// larger entry.
+// within kFloatRange (pixels and their differences). Every error term of its values grows with
+// the largest |entry| m, and their sum stays below 0.006 m / 512 (plus 2^-22 from the added
+// constant), so a value farther than floatTolerance(m), five times that, from an integer
+// truncates as the exact value would. The others (bits in unsure; 0 is never unsure) are decided
+// again with forwardOne. left and basis in single precision, rows as in forward. False, and
+// nothing done, for a block with a larger entry.
 constexpr int kFloatRange = 512;
-constexpr float kFloatTolerance = 1.0f / 32;
+constexpr float floatTolerance(int largestEntry) {
+    return float(largestEntry > 4 ? largestEntry : 4) / 16384;
+}
 struct FloatBasis {
     alignas(32) float c[64];
     FloatBasis();
