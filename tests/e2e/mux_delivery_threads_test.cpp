@@ -12,6 +12,7 @@
 #include "Filters/SwfWriter.h"
 #include "SWFMux/SwfMux.h"
 #include "support/flash_test_source.h"
+#include "support/graph_helpers.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 #include "support/test_filters.h"
@@ -30,8 +31,7 @@ FlashSourceConfig Config(bool oneThread) {
 }
 
 void RunGraph(Container container, const FlashSourceConfig& config, const std::string& path) {
-    CComPtr<IGraphBuilder> graph;
-    ASSERT_EQ(graph.CoCreateInstance(CLSID_FilterGraph), S_OK);
+    TestGraph graph;
     CComPtr<IBaseFilter> source, mux, writer;
     FlashTestSource::Create(config, &source);
     const CStringW file = CStringW::FromUtf8(path);
@@ -40,30 +40,24 @@ void RunGraph(Container container, const FlashSourceConfig& config, const std::s
         ASSERT_EQ(CreateFlvWriter(file, TRUE, reinterpret_cast<void**>(&writer)), S_OK);
     } else {
         ASSERT_EQ(CreateSwfMux(TRUE, kRate, config.fps, reinterpret_cast<void**>(&mux)), S_OK);
-        ASSERT_EQ(CreateSwfWriter(file, false, config.width, config.height, config.fps, 0x00FFFFFF, config.frames,
-                                  reinterpret_cast<void**>(&writer), true, kRate, true, kRate),
+        ASSERT_EQ(CreateSwfWriter(file, false, config.width, config.height, config.fps, 0x00FFFFFF,
+                                  config.frames, reinterpret_cast<void**>(&writer), true, kRate, true, kRate),
                   S_OK);
     }
-    ASSERT_EQ(graph->AddFilter(source, L"Source"), S_OK);
-    ASSERT_EQ(graph->AddFilter(mux, L"Muxer"), S_OK);
-    ASSERT_EQ(graph->AddFilter(writer, L"Writer"), S_OK);
+    ASSERT_EQ(graph.Add(source, L"Source"), S_OK);
+    ASSERT_EQ(graph.Add(mux, L"Muxer"), S_OK);
+    ASSERT_EQ(graph.Add(writer, L"Writer"), S_OK);
     for (int pin = 0; pin < 2; ++pin)
-        ASSERT_EQ(graph->ConnectDirect(PinOf(source, PINDIR_OUTPUT, pin), PinOf(mux, PINDIR_INPUT, pin), nullptr),
-                  S_OK);
-    ASSERT_EQ(graph->ConnectDirect(PinOf(mux, PINDIR_OUTPUT, 0), PinOf(writer, PINDIR_INPUT, 0), nullptr), S_OK);
-    CComQIPtr<IMediaControl> control(graph);
-    CComQIPtr<IMediaEventEx> events(graph);
-    ASSERT_EQ(control->Run(), S_OK);
-    LONG code = 0;
-    EXPECT_EQ(events->WaitForCompletion(120000, &code), S_OK);
-    EXPECT_EQ(code, EC_COMPLETE);
-    control->Stop();
+        ASSERT_EQ(graph.Join(source, pin, mux, pin), S_OK);
+    ASSERT_EQ(graph.Join(mux, 0, writer, 0), S_OK);
+    EXPECT_EQ(graph.RunToCompletion(120000), EC_COMPLETE);
 }
 
 // "codec nb_read_frames" of one stream, as ffprobe counts it.
 std::string Probe(const std::string& path, const char* stream) {
-    ProgramResult r = RunProgram({"ffprobe", "-v", "error", "-count_frames", "-select_streams", stream,
-                                  "-show_entries", "stream=codec_name,nb_read_frames", "-of", "csv=p=0", path});
+    ProgramResult r =
+        RunProgram({"ffprobe", "-v", "error", "-count_frames", "-select_streams", stream, "-show_entries",
+                    "stream=codec_name,nb_read_frames", "-of", "csv=p=0", path});
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.err, "");
     return r.out;
@@ -88,5 +82,7 @@ TEST_P(MuxDeliveryThreads, OneThreadFinishesWithTheSameFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MuxDeliveryThreads, ::testing::Values(Container::Flv, Container::Swf),
-                         [](const auto& info) { return std::string(info.param == Container::Flv ? "Flv" : "Swf"); });
+                         [](const auto& info) {
+                             return std::string(info.param == Container::Flv ? "Flv" : "Swf");
+                         });
 } // namespace
