@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "mfc/cstring.h"
+#include "support/process_alive.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "win32/childstop.h"
@@ -18,21 +19,6 @@
 #include "win32/process.h"
 
 namespace {
-
-bool Alive(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    const size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
-
-// Whether the process is gone, or about to: a killed process ends once the kernel next runs it.
-bool Ends(pid_t pid) {
-    for (int i = 0; i < 1000 && Alive(pid); ++i)
-        usleep(10000);
-    return !Alive(pid);
-}
 
 // Clears the stop a test asked for, whatever way it ends.
 struct StopClearer {
@@ -66,11 +52,11 @@ TEST_P(ChildStop, EndsTheChildAndWhatItStarted) {
     ASSERT_TRUE(child.Start({"/bin/sh", "-c", std::string("PIDS='") + pids + "'\n" + GetParam().script}));
     const pid_t left = PidIn(pids, child);
     ASSERT_GT(left, 0);
-    ASSERT_TRUE(Alive(left));
+    ASSERT_TRUE(ProcessRuns(left));
     RequestChildProcessStop();
     EXPECT_EQ(child.Wait(), GetParam().code);
     EXPECT_TRUE(child.EndedByStop());
-    EXPECT_TRUE(Ends(left)) << "what the child started outlived it";
+    EXPECT_TRUE(ProcessEnds(left)) << "what the child started outlived it";
     // Nothing new starts during a stop.
     ChildProcess next;
     EXPECT_FALSE(next.Start({"/bin/true"}));
@@ -99,8 +85,8 @@ TEST(ChildProcessEnd, AWrapperThatGoesEndsItsChildUnlessDetached) {
         other.Detach();
         EXPECT_FALSE(other.Started());
     }
-    EXPECT_TRUE(Ends(ended));
-    EXPECT_TRUE(Alive(detached));
+    EXPECT_TRUE(ProcessEnds(ended));
+    EXPECT_TRUE(ProcessRuns(detached));
     kill(detached, SIGKILL);
 }
 
