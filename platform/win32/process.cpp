@@ -205,8 +205,10 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, const ChildProces
         errno = ENOMEM;
         return false;
     }
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     // Nothing of the host's beyond the three standard descriptors reaches the child.
     posix_spawn_file_actions_addclosefrom_np(&fa.actions, 3);
+#endif
     SpawnAttributes attributes;
     if (!attributes.ok) {
         errno = ENOMEM;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "GenericDShow/CommonUtils/ProcessRunner.h"
 #include "mfc/cstring.h"
 #include "support/process_alive.h"
 #include "support/scoped_env.h"
@@ -72,6 +73,23 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"ignores_sigterm", "trap '' TERM; echo $$ > \"$PIDS\"; exec /bin/sleep 1000", 128 + SIGKILL},
         StopCase{"leaves_a_grandchild", "/bin/sleep 1000 & echo $! > \"$PIDS\"; wait", 128 + SIGTERM}),
     [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+// The first output asks for the stop, as a host's signal would while the program runs.
+int StopOnFirstOutput(const char*, DWORD_PTR) {
+    RequestChildProcessStop();
+    return 0;
+}
+
+TEST(PipedChildStop, EndsTheProgramOfRunProcessWithPipe) {
+    StopClearer clearer;
+    DWORD code = 0;
+    for (const wchar_t* parameters : {L"-c \"echo ready; exec /bin/sleep 1000\"",
+                                      L"-c \"trap '' TERM; echo ready; exec /bin/sleep 1000\""}) {
+        ClearChildProcessStop();
+        EXPECT_TRUE(Dsh::RunProcessWithPipe(L"/bin/sh", parameters, nullptr, &code, StopOnFirstOutput, 0, 0));
+        EXPECT_TRUE(code == 128 + SIGTERM || code == 128 + SIGKILL) << code;
+    }
+}
 
 TEST(ChildProcessEnd, AWrapperThatGoesEndsItsChildUnlessDetached) {
     pid_t ended = 0, detached = 0;
