@@ -108,14 +108,17 @@ TEST(ChildProcessEnd, AWrapperThatGoesEndsItsChildUnlessDetached) {
     kill(detached, SIGKILL);
 }
 
-TEST(ChildProcessEnd, KillChildProcessesEndsEveryRunningChild) {
+TEST(ChildProcessEnd, KillChildProcessesEndsEveryRunningChildAndStartsNoOther) {
+    StopClearer clearer;
     ChildProcess a, b;
     ASSERT_TRUE(a.Start({"/bin/sh", "-c", "trap '' TERM; exec /bin/sleep 1000"}));
     ASSERT_TRUE(b.Start({"/bin/sleep", "1000"}));
     KillChildProcesses();
     EXPECT_EQ(a.Wait(), 128 + SIGKILL);
     EXPECT_EQ(b.Wait(), 128 + SIGKILL);
-    EXPECT_FALSE(a.EndedByStop());
+    EXPECT_TRUE(ChildProcessStopRequested());
+    ChildProcess later;
+    EXPECT_FALSE(later.Start({"/bin/true"}));
 }
 
 // The descriptors the child has (the shell's listing reads the folder through descriptor 3): a
