@@ -152,13 +152,12 @@ TEST(ChildDescriptors, OnlyTheStandardThreeReachEitherRunnersChild) {
 TEST(ChildWorkingFolder, IsTheChildsCurrentFolderAndTheProgramStaysTheCallers) {
     TempFolder folder, other;
     WriteScript(folder.file("here"), "pwd > '" + other.file("pwd") + "'\n");
-    const std::string cwd = get_current_dir_name();
-    ASSERT_EQ(chdir(folder.path().c_str()), 0);
     ChildProcessOptions options;
     options.workingFolder = other.path();
-    const int code = RunChildProcess({"./here"}, options);
-    ASSERT_EQ(chdir(cwd.c_str()), 0);
-    EXPECT_EQ(code, 0);
+    {
+        ScopedCurrentFolder cwd(folder.path());
+        EXPECT_EQ(RunChildProcess({"./here"}, options), 0);
+    }
     EXPECT_EQ(ReadWholeFile(other.file("pwd")), other.path() + "\n");
 }
 
