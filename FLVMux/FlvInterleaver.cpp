@@ -10,6 +10,7 @@ FlvInterleaver::FlvInterleaver(bool hasAudio, int fps)
 
 MuxAdd FlvInterleaver::AddVideo(const uint8_t* picture, size_t n, bool keyFrame) {
     if (m_fps <= 0) return MuxAdd::Refused;
+    if (!picture) n = 0; // nothing to read: an empty picture, which still takes its period
     try {
         const uint32_t time = m_videoClock.Take();
         auto packet = FlvPacket::Make(kFlvTagVideo, time, keyFrame ? kFlvVideoKeyFrame : kFlvVideoInterFrame,
@@ -23,6 +24,7 @@ MuxAdd FlvInterleaver::AddVideo(const uint8_t* picture, size_t n, bool keyFrame)
 }
 
 MuxAdd FlvInterleaver::AddAudio(const uint8_t* records, size_t n) {
+    if (!records || n == 0) return MuxAdd::Nothing;
     if (!m_hasAudio) return MuxAdd::Refused;
     Mp3RecordReader reader(records, n);
     try {

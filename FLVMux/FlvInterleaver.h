@@ -27,13 +27,15 @@ class FlvInterleaver : public MuxLogic {
     int FrameRate() const { return m_fps; }
 
     // One picture becomes one video tag (0x12 for a key frame, 0x22 otherwise; an empty picture
-    // still makes a tag). The video time moves on by one frame period in every case. Refused
-    // when no tag was made: the frame rate is not positive, or the picture is too long for a tag.
+    // still makes a tag, and so does one with no bytes to read). The video time moves on by one
+    // frame period in every case. Refused when no tag was made: the frame rate is not positive,
+    // or the picture is too long for a tag.
     MuxAdd AddVideo(const uint8_t* picture, size_t n, bool keyFrame) override;
 
     // Every record of a run becomes one audio tag (0x2F), one MP3 frame period apart; a record of
-    // length 0 too (a tag with DataSize 1). Refused when the run is malformed or the filter has
-    // no sound: the whole records before the fault are taken, nothing past it is read.
+    // length 0 too (a tag with DataSize 1). Nothing for a run with no bytes to read. Refused when
+    // the run is malformed or the filter has no sound: the whole records before the fault are
+    // taken, nothing past it is read.
     MuxAdd AddAudio(const uint8_t* records, size_t n) override;
 
     // End of stream on an input. true when the end of stream goes on downstream now, after
@@ -44,11 +46,15 @@ class FlvInterleaver : public MuxLogic {
     bool EndAudio() override;
     bool Ended() const { return m_videoEnded && (m_audioEnded || !m_hasAudio); }
 
+    // The tags of an input that wait for the other input's.
+    size_t Backlog(MuxSide side) const override {
+        return side == MuxSide::Video ? m_video.size() : m_audio.size();
+    }
+
     // Tags not yet released plus tags released and not yet taken out.
     size_t QueuedPackets() const { return m_video.size() + m_audio.size() + Output().Chunks(); }
 
   protected:
-    size_t UnitsPerArrival() const override { return 1; }
     bool UnitReady() const override;
     void ReleaseUnit() override;
 

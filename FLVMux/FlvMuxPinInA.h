@@ -1,21 +1,11 @@
 // The multiplexer's audio input, "Audio In": every Mp3Record of a sample
-// (MEDIASUBTYPE_MPEG1Packet) becomes one FLV audio tag.
+// (MEDIASUBTYPE_MPEG1Packet) becomes one FLV audio tag. A run whose last record runs past the
+// sample is taken up to that record.
 #pragma once
-#include "dshow/streams.h"
+#include "GenericDShow/Mux/MuxInputPin.h"
 
-class FlvMux;
-
-class FlvMuxPinInA : public CBaseInputPin {
+class FlvMuxPinInA : public MuxInputPin {
   public:
-    explicit FlvMuxPinInA(FlvMux* pMux);
-    ~FlvMuxPinInA() override;
-
-    HRESULT CheckMediaType(const CMediaType* pmt) override;
-    // Takes the records in any filter state; the sample is copied, not kept. E_INVALIDARG for a
-    // run whose last record runs past the sample (the whole records before it are taken).
-    HRESULT Receive(IMediaSample* pSample) override;
-    HRESULT EndOfStream() override;
-
-  private:
-    FlvMux* m_pMux;
+    explicit FlvMuxPinInA(MuxFilter* pMux)
+        : MuxInputPin(L"FlvMuxPinInA", pMux, MuxSide::Audio, MEDIASUBTYPE_MPEG1Packet) {}
 };

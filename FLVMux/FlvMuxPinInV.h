@@ -1,20 +1,12 @@
 // The multiplexer's video input, "Video In": one Sorenson H.263 picture per sample
-// (MEDIASUBTYPE_FlvH263) becomes one FLV video tag.
+// (MEDIASUBTYPE_FlvH263) becomes one FLV video tag; an empty picture too. The FLV multiplexer
+// writes nothing to the log.
 #pragma once
-#include "dshow/streams.h"
+#include "GenericDShow/Mux/MuxInputPin.h"
+#include "VideoEncoder/FlvH263MediaType.h"
 
-class FlvMux;
-
-class FlvMuxPinInV : public CBaseInputPin {
+class FlvMuxPinInV : public MuxInputPin {
   public:
-    explicit FlvMuxPinInV(FlvMux* pMux);
-    ~FlvMuxPinInV() override;
-
-    HRESULT CheckMediaType(const CMediaType* pmt) override;
-    // Takes the picture in any filter state; the sample is copied, not kept.
-    HRESULT Receive(IMediaSample* pSample) override;
-    HRESULT EndOfStream() override;
-
-  private:
-    FlvMux* m_pMux;
+    explicit FlvMuxPinInV(MuxFilter* pMux)
+        : MuxInputPin(L"FlvMuxPinInV", pMux, MuxSide::Video, MEDIASUBTYPE_FlvH263) {}
 };

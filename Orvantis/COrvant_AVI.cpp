@@ -16,9 +16,8 @@ namespace {
 // there are.
 Dsh::Exception::Generic NoCompressor(int line, const char* text, const wchar_t* kind, REFGUID category,
                                      const CStringW& name) {
-    Dsh::Exception::Generic e(E_UNEXPECTED, ORV_LOG_SOURCE, line, text);
-    e.m_strMessage += L"\r\n" + MissingCompressorText(kind, name.str(), FriendlyNamesOf(category));
-    return e;
+    return StepFailure(E_UNEXPECTED, ORV_LOG_SOURCE, line, text,
+                       MissingCompressorText(kind, name.str(), FriendlyNamesOf(category)));
 }
 } // namespace
 

@@ -28,15 +28,6 @@ namespace {
 // The folder separator of this platform.
 constexpr wchar_t kSeparator[] = L"/";
 
-// A failed step whose text (the call, or nothing) is followed by a line that says, in the user's
-// terms, what is wrong.
-Dsh::Exception::Generic WithReason(HRESULT hr, int line, const char* text, const std::wstring& reason) {
-    Dsh::Exception::Generic e(hr, ORV_LOG_SOURCE, line, text);
-    if (!e.m_strMessage.empty()) e.m_strMessage += L"\r\n";
-    e.m_strMessage += reason;
-    return e;
-}
-
 // The reason a failing call left as the thread's error information, if any.
 std::wstring ErrorDescription() {
     CComPtr<IErrorInfo> info;
@@ -54,7 +45,7 @@ std::wstring ShownFolder(const CStringW& strFolder, int nFolder) {
     WCHAR base[MAX_PATH] = {};
     if (SUCCEEDED(SHGetFolderPathW(nullptr, nFolder, nullptr, SHGFP_TYPE_CURRENT, base)))
         return L"'" + std::wstring(base) + L"/Torvel/WMVConfig/' (which cannot be made)";
-    return L"(none: the system names no such data folder)";
+    return L"(none: its data folder cannot be had)";
 }
 
 // The profile file, open from its opening until RenderPins returns, on every way out.
@@ -142,7 +133,7 @@ HRESULT COrvant_WMV::RenderPins(IGraphBuilder* pGraphBuilder, IPin* pVideoPin, I
         const CStringW& strName = m_pspd->m_strWMVProfile;
         // A name is a file of the profile folder: no way out of it.
         if (!strName.IsEmpty() && !IsProfileFileName(strName.str()))
-            throw WithReason(E_INVALIDARG, __LINE__, "", BadProfileNameText(strName.str()));
+            throw StepFailure(E_INVALIDARG, ORV_LOG_SOURCE, __LINE__, "", BadProfileNameText(strName.str()));
         const CStringW strUserFolder = GetProfileFolder(true, CSIDL_APPDATA);
         const CStringW strCommonFolder = GetProfileFolder(false, CSIDL_COMMON_APPDATA);
         CStringW strProfile = strUserFolder + strName;
@@ -150,13 +141,14 @@ HRESULT COrvant_WMV::RenderPins(IGraphBuilder* pGraphBuilder, IPin* pVideoPin, I
             ORV_TRACE("COrvant_WMV::RenderPins Profile Not found");
             const CStringW strShared = strCommonFolder + strName;
             bool bCopied = false;
-            if (!strUserFolder.IsEmpty()) {
+            // Both folders or no copy: a path without its folder would be the current folder's.
+            if (!strUserFolder.IsEmpty() && !strCommonFolder.IsEmpty()) {
                 ORV_TRACE("COrvant_WMV::RenderPins Profile Copy");
                 // One already there is never replaced: another export may have just made it.
                 bCopied = CopyFileW(strShared, strProfile, TRUE) || GetLastError() == ERROR_FILE_EXISTS;
             }
-            // Without the user's copy the shared profile is read where it lies: a profile path
-            // without its folder would be the current folder's, where nothing is to be written.
+            // Without the user's copy the shared profile is read where it lies: nothing is read
+            // from, or written into, the current folder.
             if (!bCopied) strProfile = strCommonFolder.IsEmpty() ? CStringW() : strShared;
         }
 
@@ -179,7 +171,7 @@ HRESULT COrvant_WMV::RenderPins(IGraphBuilder* pGraphBuilder, IPin* pVideoPin, I
                 why = ProfileNotOpenedText(strProfile.str(), dwOpenError == ERROR_ACCESS_DENIED
                                                                  ? L"access is denied"
                                                                  : L"error " + std::to_wstring(dwOpenError));
-            throw WithReason(E_UNEXPECTED, __LINE__, "", why);
+            throw StepFailure(E_UNEXPECTED, ORV_LOG_SOURCE, __LINE__, "", why);
         }
         ORV_TRACE("COrvant_WMV::RenderPins Open File Suc");
 
@@ -206,14 +198,15 @@ HRESULT COrvant_WMV::RenderPins(IGraphBuilder* pGraphBuilder, IPin* pVideoPin, I
 
         const HRESULT hrLoad = pProfileManager->LoadProfileByData(str.GetString(), &pProfile);
         if (FAILED(hrLoad))
-            throw WithReason(hrLoad, __LINE__,
-                             "In COrvant_WMV::RenderPins: pProfileManager->LoadProfileByData( "
-                             "str.GetBuffer(), & pProfile )",
-                             ProfileNotLoadedText(strProfile.str(), head.data(), dwRead, ErrorDescription()));
+            throw StepFailure(
+                hrLoad, ORV_LOG_SOURCE, __LINE__,
+                "In COrvant_WMV::RenderPins: pProfileManager->LoadProfileByData( "
+                "str.GetBuffer(), & pProfile )",
+                ProfileNotLoadedText(strProfile.str(), head.data(), head.size(), ErrorDescription()));
         const HRESULT hrConfigure = pConfigAsfWriter->ConfigureFilterUsingProfile(pProfile);
         if (FAILED(hrConfigure))
-            throw WithReason(
-                hrConfigure, __LINE__,
+            throw StepFailure(
+                hrConfigure, ORV_LOG_SOURCE, __LINE__,
                 "In COrvant_WMV::RenderPins: pConfigAsfWriter->ConfigureFilterUsingProfile(pProfile)",
                 L"the WM ASF Writer cannot take the WMV profile '" + strProfile.str() + L"' for a frame of " +
                     std::to_wstring(m_pspd->m_nOutX) + L"x" + std::to_wstring(m_pspd->m_nOutY));

@@ -5,6 +5,7 @@
 // end is one source, the one file it was when the library was first built, and its entries keep
 // the name they always had.
 #pragma once
+#include <string>
 #include <utility>
 
 #include "GenericDShow/CommonUtils/DshException.h"
@@ -50,6 +51,16 @@ class COrvantExport : public COrvant {
 
     ExportSettings* m_pspd;
 };
+
+// A failed step whose text (the failed call as source text, the step's own text, or nothing) is
+// followed by a line that says in the user's terms what is wrong, for the host to show.
+inline Dsh::Exception::Generic StepFailure(HRESULT hr, const char* file, int line, const char* text,
+                                           const std::wstring& reason) {
+    Dsh::Exception::Generic e(hr, file, line, text);
+    if (!e.m_strMessage.empty()) e.m_strMessage += L"\r\n";
+    e.m_strMessage += reason;
+    return e;
+}
 
 // One step of a chain: a failure (a negative HRESULT) throws with the step's text; any success
 // code lets the chain go on.

@@ -16,7 +16,8 @@ std::wstring ProfileNotFoundText(const std::wstring& name, const std::wstring& u
                                  const std::wstring& commonFolder);
 std::wstring ProfileNotOpenedText(const std::wstring& path, const std::wstring& cause);
 std::wstring ProfileNotRegularText(const std::wstring& path);
-// A text the profile manager refused, from the file's bytes: empty, UTF-8 where UTF-16 belongs,
-// or the manager's reason (where the XML reader stopped), when it gives one.
+// A text the profile manager refused, from the file's first bytes (none for an empty file):
+// empty, UTF-8 where UTF-16 belongs, or the manager's reason (where the XML reader stopped), when
+// it gives one.
 std::wstring ProfileNotLoadedText(const std::wstring& path, const uint8_t* bytes, size_t size,
                                   const std::wstring& reason);

@@ -34,7 +34,13 @@ class SwfMuxLogic : public MuxLogic {
     bool EndVideo() override;
     bool EndAudio() override;
 
+    // The sound input takes records only when the rates can be paced.
+    bool Takes(MuxSide side) const override { return side == MuxSide::Video || SoundValid(); }
     bool SoundValid() const { return m_sound.Valid(); }
+    // The tags of an input that wait for a partner of the other input's.
+    size_t Backlog(MuxSide side) const override {
+        return side == MuxSide::Video ? m_queues.m_lstVideo.size() : m_queues.m_lstAudio.size();
+    }
     bool HasVideoBuffer() const { return m_video.HasBuffer(); }
     bool HasSoundBuffer() const { return m_sound.HasBuffer(); }
     SwfMuxQueues& Queues() { return m_queues; }
@@ -42,7 +48,6 @@ class SwfMuxLogic : public MuxLogic {
     const SwfSoundStream& Sound() const { return m_sound; }
 
   protected:
-    size_t UnitsPerArrival() const override { return 1; }
     bool UnitReady() const override { return m_assembler.HasFrame(m_queues); }
     void ReleaseUnit() override;
 

@@ -1,23 +1,13 @@
-// The video input "Video In" of the SWF multiplexer: each Sorenson H.263 picture becomes one
-// VIDEOFRAME tag in the video queue, and a frame is delivered when one is ready. The pin copies
-// what it needs and keeps no reference to the sample.
+// The video input "Video In" of the SWF multiplexer: each Sorenson H.263 picture
+// (MEDIASUBTYPE_FlvH263) becomes one VIDEOFRAME tag in the video queue; an empty sample is logged
+// and dropped without using a frame number.
 #pragma once
-#include "dshow/streams.h"
+#include "GenericDShow/Mux/MuxInputPin.h"
 
 class SwfMux;
 
-class SwfMuxPinInV : public CBaseInputPin {
+class SwfMuxPinInV : public MuxInputPin {
   public:
     explicit SwfMuxPinInV(SwfMux* pMux);
     ~SwfMuxPinInV() override;
-
-    // MEDIATYPE_Stream, MEDIASUBTYPE_FlvH263, FORMAT_None: S_OK; E_INVALIDARG otherwise.
-    HRESULT CheckMediaType(const CMediaType* pmt) override;
-    HRESULT EndOfStream() override;
-    // Takes the sample whatever the filter's state: S_OK, E_POINTER without a sample,
-    // E_OUTOFMEMORY when the picture could not be queued.
-    HRESULT Receive(IMediaSample* pSample) override;
-
-  private:
-    SwfMux* m_pMux;
 };

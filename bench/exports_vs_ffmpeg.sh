@@ -3,12 +3,14 @@
 # the same run: wall time, CPU seconds (user + system) and peak memory (maximum resident set), the
 # medians of RUNS runs, and the ratios ours / ffmpeg (below 1: ours is faster or smaller). Then the
 # peak memory of ours for a 1-minute and a 10-minute export of each type (the built-in source), and
-# their ratio, for the goal that memory stays flat in an export's length.
+# their ratio, for the goal that memory stays flat in an export's length, and for the exports with
+# sound (FLV, SWF) the peak of a 60-minute export and its difference from the 1-minute one.
 #
 #   bench/exports_vs_ffmpeg.sh [build-dir]
 #
 # Settings in the environment: RUNS (default 5), LONG=0 to leave out the 1- and 10-minute exports,
-# LONG_SIZE (their frame size, default 640x480).
+# HOUR=0 to leave out the 60-minute ones (some minutes each), LONG_SIZE (their frame size, default
+# 640x480).
 #
 # The input: 250 frames of 640x480 at 25 fps (YUV4MPEG2, 4:2:0) and 10 s of stereo sound at
 # 44,100 Hz (WAV), and 100 frames of 320x240 for the GIF; both sides read the same files. Our
@@ -18,6 +20,7 @@ set -euo pipefail
 build=${1:-build}
 runs=${RUNS:-5}
 long=${LONG:-1}
+hour=${HOUR:-1}
 long_size=${LONG_SIZE:-640x480}
 host="$build/orvantis-export"
 [ -x "$host" ] || { echo "no $host: build first (cmake --build $build)" >&2; exit 1; }
@@ -92,14 +95,21 @@ row "AVI mpeg4+mp3 640x480" --type avi "${vga_in[@]}" -o "$tmp/o.avi" -- \
 [ "$long" = 1 ] || exit 0
 echo
 echo "peak memory of ours (built-in source, $long_size, 25 fps; GIF 320x240 at 10 fps): 1 minute vs 10 minutes"
-printf "%-14s %10s %10s %6s %10s\n" export "1 min MB" "10 min MB" ratio "10 min s"
+echo "(and, with sound, 60 minutes: its peak and its difference from 1 minute)"
+printf "%-14s %10s %10s %6s %10s %10s %9s\n" export "1 min MB" "10 min MB" ratio "10 min s" "60 min MB" "60-1 MB"
 for t in flv swf flv-video gif avi; do
     args=(--type "${t%-video}" --size "$long_size" -o "$tmp/long.$t")
     [ "$t" = flv-video ] && args+=(--no-audio --quality 50)
     [ "$t" = gif ] && args=(--type gif --size 320x240 --fps 10 -o "$tmp/long.gif")
     read -r _ _ m1 <<<"$(measure "$host" "${args[@]}" --duration 60)"
     read -r w10 _ m10 <<<"$(measure "$host" "${args[@]}" --duration 600)"
+    m60=
+    if [ "$hour" = 1 ] && { [ "$t" = flv ] || [ "$t" = swf ]; }; then
+        read -r _ _ m60 <<<"$(measure "$host" "${args[@]}" --duration 3600)"
+    fi
     rm -f "$tmp/long.$t"
-    awk -v n="$t" -v a="$m1" -v b="$m10" -v w="$w10" \
-        'BEGIN { printf "%-14s %10.0f %10.0f %6.2f %10.1f\n", n, a / 1024, b / 1024, b / a, w }'
+    awk -v n="$t" -v a="$m1" -v b="$m10" -v w="$w10" -v h="$m60" 'BEGIN {
+        printf "%-14s %10.0f %10.0f %6.2f %10.1f", n, a / 1024, b / 1024, b / a, w
+        if (h != "") printf " %10.0f %9.1f", h / 1024, (h - a) / 1024
+        printf "\n" }'
 done

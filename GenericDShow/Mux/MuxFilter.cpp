@@ -47,6 +47,23 @@ bool MuxFilter::EndAudio() {
     return m_pLogic->EndAudio();
 }
 
+HRESULT MuxFilter::Stop() {
+    m_gate.SetStreaming(false); // first: the base takes the filter lock
+    return CBaseFilter::Stop();
+}
+
+HRESULT MuxFilter::Pause() {
+    const HRESULT hr = CBaseFilter::Pause();
+    if (SUCCEEDED(hr)) m_gate.SetStreaming(true);
+    return hr;
+}
+
 HRESULT MuxFilter::DeliverQueued() {
     return m_pOutput->DeliverPending();
+}
+
+void MuxFilter::PublishBacklog() {
+    m_gate.Publish(m_pLogic->Backlog(MuxSide::Video) >= MuxLogic::kMaxBacklog,
+                   m_pLogic->Backlog(MuxSide::Audio) >= MuxLogic::kMaxBacklog,
+                   m_pOutput->IsConnected() != FALSE);
 }

@@ -4,34 +4,26 @@
 // delivery and end of stream; the filter lock (the base filter's state lock), taken inside it
 // around every change of the logic's input side; and the pin order: 0 the video input, 1 the
 // output, 2 the audio input, three with or without sound, so that among the inputs the video
-// comes first. A container's filter is a thin subclass that owns its logic and its pins.
+// comes first; and the bound on how far one input runs ahead of the other (MuxInputGate). A
+// container's filter is a thin subclass that owns its logic and its pins.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
+#include "GenericDShow/Mux/MuxInputGate.h"
 #include "GenericDShow/Mux/MuxLogic.h"
 #include "dshow/streams.h"
 
 class MuxOutputPin;
-
-// What an input pin answers for an arrival: S_OK when it was taken, E_OUTOFMEMORY when there was
-// no memory for it, and the container's own answer for one it refused.
-inline HRESULT MuxAnswer(MuxAdd add, HRESULT hrRefused) {
-    switch (add) {
-    case MuxAdd::Refused:
-        return hrRefused;
-    case MuxAdd::OutOfMemory:
-        return E_OUTOFMEMORY;
-    default:
-        return S_OK;
-    }
-}
 
 class MuxFilter : public CBaseFilter {
   public:
     HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
     int GetPinCount() override { return 3; }
     CBasePin* GetPin(int n) override;
+    // A stop releases every input that waits for the other; streaming starts with a pause.
+    HRESULT Stop() override;
+    HRESULT Pause() override;
 
     // The lock of the three pins.
     CCritSec* StreamLock() { return &m_csStream; }
@@ -42,6 +34,10 @@ class MuxFilter : public CBaseFilter {
     bool EndAudio();
     // Delivers what is due after an arrival: the output pin's DeliverPending.
     HRESULT DeliverQueued();
+    // Under the streaming lock, after every arrival and end: tells the gate how full each
+    // input's backlog is.
+    void PublishBacklog();
+    MuxInputGate& Gate() { return m_gate; }
     // With the streaming lock held.
     MuxLogic& Logic() { return *m_pLogic; }
     MuxOutputPin& Output() { return *m_pOutput; }
@@ -60,4 +56,5 @@ class MuxFilter : public CBaseFilter {
     CBasePin* m_pVideo;
     MuxOutputPin* m_pOutput;
     CBasePin* m_pAudio;
+    MuxInputGate m_gate;
 };

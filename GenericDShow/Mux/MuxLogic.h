@@ -6,8 +6,8 @@
 // Failure reporting: an arrival answers with MuxAdd; ends and readiness are plain answers. The
 // logic throws nothing: an allocation that fails is MuxAdd::OutOfMemory.
 //
-// Delivery policy. After an arrival a delivery releases at most UnitsPerArrival() units (all
-// that are ready for kAllUnits); at the end of the whole stream it releases every ready unit.
+// Delivery policy. After an arrival a delivery releases at most one unit, so a backlog shrinks by
+// one unit per arrival; at the end of the whole stream it releases every ready unit.
 // The layer calls BeginDelivery, then, while SampleWaiting(), gets an output buffer, calls
 // SampleReady() and fills the buffer with FillSample; so no unit is released without a buffer.
 //
@@ -19,6 +19,9 @@
 
 #include "GenericDShow/Mux/MuxOutputQueue.h"
 
+// The two inputs.
+enum class MuxSide { Video, Audio };
+
 enum class MuxAdd {
     Queued,      // taken, and something new may be due: deliver now
     Nothing,     // taken (or empty) without anything new to deliver
@@ -29,9 +32,13 @@ enum class MuxAdd {
 class MuxLogic {
   public:
     static constexpr size_t kAllUnits = SIZE_MAX;
+    // The units an input may hold waiting for the other before its pin waits (MuxInputGate).
+    static constexpr size_t kMaxBacklog = 256;
 
     virtual ~MuxLogic() = default;
 
+    // Whether an input can take units at all (its pin refuses every media type otherwise).
+    virtual bool Takes(MuxSide) const { return true; }
     virtual MuxAdd AddVideo(const uint8_t* data, size_t n, bool keyFrame) = 0;
     virtual MuxAdd AddAudio(const uint8_t* data, size_t n) = 0;
     // End of stream on an input. true when the stream as a whole ends now: every unit still due
@@ -39,8 +46,11 @@ class MuxLogic {
     virtual bool EndVideo() = 0;
     virtual bool EndAudio() = 0;
 
+    // The units of an input that wait for the other input.
+    virtual size_t Backlog(MuxSide) const { return 0; }
+
     // Starts a delivery: after an arrival, or at the end of the whole stream.
-    void BeginDelivery(bool atEnd) { m_budget = atEnd ? kAllUnits : UnitsPerArrival(); }
+    void BeginDelivery(bool atEnd) { m_budget = atEnd ? kAllUnits : 1; }
     // Whether a sample is to be filled now: one is due, or the policy lets a ready unit go.
     bool SampleWaiting() const { return !m_output.Empty() || (m_budget > 0 && UnitReady()); }
     // Releases the next ready unit when no sample is due and the policy lets it (once an output
@@ -52,8 +62,6 @@ class MuxLogic {
     bool SampleDue() const { return !m_output.Empty(); }
 
   protected:
-    // The container's delivery policy.
-    virtual size_t UnitsPerArrival() const = 0;
     // Whether a unit can be released now, and its release to Output(). A logic that releases its
     // units as they become due (into Output() on arrival) answers false.
     virtual bool UnitReady() const = 0;

@@ -181,18 +181,23 @@ TEST(FlvInterleaver, WithoutSoundEachPictureIsOneSampleAtOnce) {
 
 TEST(FlvInterleaver, EmptySamples) {
     FlvInterleaver mux(true, 30);
-    EXPECT_EQ(mux.AddAudio(nullptr, 0), MuxAdd::Queued);
+    EXPECT_EQ(mux.AddAudio(nullptr, 0), MuxAdd::Nothing);
     const uint8_t none = 0;
-    EXPECT_EQ(mux.AddAudio(&none, 0), MuxAdd::Queued);
+    EXPECT_EQ(mux.AddAudio(&none, 0), MuxAdd::Nothing);
+    EXPECT_EQ(mux.AddAudio(nullptr, 8), MuxAdd::Nothing) << "no bytes to read";
     EXPECT_EQ(mux.QueuedPackets(), 0u) << "an empty audio sample makes nothing";
     EXPECT_EQ(mux.AddVideo(nullptr, 0, true), MuxAdd::Queued);
     EXPECT_EQ(mux.QueuedPackets(), 1u) << "an empty picture still makes a tag";
+    EXPECT_EQ(mux.AddVideo(nullptr, 50, false), MuxAdd::Queued);
+    EXPECT_EQ(mux.QueuedPackets(), 2u) << "so does one with no bytes to read";
     mux.EndAudio();
     EXPECT_TRUE(mux.EndVideo());
     const auto bytes = Join(TakeSamples(mux));
-    ASSERT_EQ(bytes.size(), 16u);
+    ASSERT_EQ(bytes.size(), 32u);
     EXPECT_EQ(bytes[3], 1) << "DataSize 1: the codec byte alone";
     EXPECT_EQ(bytes[11], 0x12);
+    EXPECT_EQ(bytes[16 + 3], 1);
+    EXPECT_EQ(bytes[16 + 6], 33) << "the second picture's period";
 }
 
 TEST(FlvInterleaver, MalformedRunsAreReadOnlyUpToTheFault) {

@@ -228,7 +228,7 @@ TEST(FlvMux, WithoutSoundEachPictureGoesOutAtOnceAndTheEndFollowsTheVideo) {
         EXPECT_EQ(rig.sink->Samples().size(), size_t(k + 1));
     }
     EXPECT_EQ(rig.Video({}, false), S_OK) << "an empty picture is a tag too";
-    EXPECT_EQ(rig.Audio(Records(2, 417)), E_INVALIDARG) << "no sound to take";
+    EXPECT_EQ(rig.Audio(Records(2, 417)), S_OK) << "no sound to take: dropped";
     EXPECT_EQ(rig.video->EndOfStream(), S_OK);
     EXPECT_EQ(rig.sink->EndOfStreams(), 1);
     EXPECT_EQ(rig.video->EndOfStream(), S_OK);
@@ -383,7 +383,7 @@ TEST(FlvMux, ARunWhoseLastRecordOverrunsItsSampleIsTakenUpToTheFault) {
     const std::vector<uint8_t> broken = {0xE8, 0x03, 0, 0, 1, 2, 3}; // claims 1,000 bytes, has 3
     run.insert(run.end(), broken.begin(), broken.end());
     EXPECT_EQ(rig.Video(Picture(50, 1), true), S_OK);
-    EXPECT_EQ(rig.Audio(run), E_INVALIDARG);
+    EXPECT_EQ(rig.Audio(run), S_OK) << "a damaged run is dropped from its fault on";
     rig.video->EndOfStream();
     rig.audio->EndOfStream();
     const auto tags = rig.sink->Tags();

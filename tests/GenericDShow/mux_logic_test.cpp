@@ -22,10 +22,9 @@ TEST(MuxChunk, JoinsPiecesAndCopiesNeverShare) {
     EXPECT_EQ(moved.Length(), 6u);
 }
 
-// A logic whose units are single bytes given on arrival, released lazily as its policy says.
+// A logic whose units are single bytes given on arrival, released lazily as the policy says.
 class ByteUnits : public MuxLogic {
   public:
-    explicit ByteUnits(size_t perArrival) : m_perArrival(perArrival) {}
     MuxAdd AddVideo(const uint8_t* data, size_t n, bool) override {
         m_waiting.insert(m_waiting.end(), data, data + n);
         return MuxAdd::Queued;
@@ -36,7 +35,6 @@ class ByteUnits : public MuxLogic {
     size_t Waiting() const { return m_waiting.size(); }
 
   protected:
-    size_t UnitsPerArrival() const override { return m_perArrival; }
     bool UnitReady() const override { return !m_waiting.empty(); }
     void ReleaseUnit() override {
         Output().Push(MuxChunk(1, &m_waiting.front()), true);
@@ -44,37 +42,41 @@ class ByteUnits : public MuxLogic {
     }
 
   private:
-    size_t m_perArrival;
     Bytes m_waiting;
 };
 
 struct PolicyCase {
     const char* name;
-    size_t perArrival;
-    size_t samplesAfterArrival;
+    size_t unitsArrived;
 };
 class MuxPolicy : public ::testing::TestWithParam<PolicyCase> {};
 
-TEST_P(MuxPolicy, AnArrivalReleasesWhatThePolicyLetsAndTheEndTheRest) {
-    ByteUnits logic(GetParam().perArrival);
-    const Bytes five = {1, 2, 3, 4, 5};
-    logic.AddVideo(five.data(), five.size(), false);
-    EXPECT_EQ(DrainSamples(logic, false).size(), GetParam().samplesAfterArrival);
+TEST_P(MuxPolicy, AnArrivalReleasesOneUnitAndTheEndTheRest) {
+    ByteUnits logic;
+    Bytes units(GetParam().unitsArrived);
+    for (size_t i = 0; i < units.size(); ++i)
+        units[i] = uint8_t(i + 1);
+    logic.AddVideo(units.data(), units.size(), false);
+    const auto first = DrainSamples(logic, false);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0], Bytes{1}) << "the oldest unit goes first";
+    EXPECT_EQ(DrainSamples(logic, false).size(), units.size() > 1 ? 1u : 0u)
+        << "the next delivery, the next one";
     const auto rest = DrainSamples(logic, true);
-    EXPECT_EQ(rest.size(), 5 - GetParam().samplesAfterArrival);
+    EXPECT_EQ(rest.size(), units.size() > 2 ? units.size() - 2 : 0);
     EXPECT_EQ(logic.Waiting(), 0u);
 }
 
 const PolicyCase kPolicies[] = {
-    {"OneUnitPerArrival", 1, 1},
-    {"TwoUnitsPerArrival", 2, 2},
-    {"EveryReadyUnit", MuxLogic::kAllUnits, 5},
+    {"OneUnit", 1},
+    {"TwoUnits", 2},
+    {"FiveUnits", 5},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, MuxPolicy, ::testing::ValuesIn(kPolicies),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MuxPolicy, NothingIsReleasedUntilASampleIsAtHand) {
-    ByteUnits logic(1);
+    ByteUnits logic;
     const uint8_t one = 9;
     logic.AddVideo(&one, 1, false);
     logic.BeginDelivery(false);

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -54,7 +56,13 @@ struct FaultCase {
     std::wstring firstLine;   // the failed step's own text (empty when it has none)
     std::wstring reasonStart; // the reason line begins so ({U} and {C}: the two profile folders)
     std::wstring reasonPart;  // and holds this
+    bool bait = false;        // a good profile of the name lies in the current folder, and is not read
 };
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
 
 void Fifo(const std::string& folder, const std::string& name) {
     std::filesystem::create_directories(folder);
@@ -72,6 +80,26 @@ const FaultCase kFaults[] = {
     {"EmptyCommonFolder", "wmv-any-size.prx",
      [](const ScopedWmvFolders& f) { std::filesystem::create_directories(f.CommonProfiles()); }, E_UNEXPECTED,
      true, L"", L"the WMV profile 'wmv-any-size.prx' is in neither", L"'{C}'"},
+    {"NoAllUsersFolder", "p.prx",
+     [](const ScopedWmvFolders& f) {
+         std::ofstream(f.CommonData() + "/file") << "x";
+         setenv("ORVANTIS_COMMON_APPDATA", (f.CommonData() + "/file/share").c_str(), 1);
+     },
+     E_UNEXPECTED, true, L"",
+     L"the WMV profile 'p.prx' is in neither the user's profile folder '{U}' nor the all-users profile "
+     L"folder "
+     L"(none: its data folder cannot be had)",
+     L"", true},
+    {"NoFolderAtAll", "p.prx",
+     [](const ScopedWmvFolders& f) {
+         std::ofstream(f.CommonData() + "/file") << "x";
+         setenv("ORVANTIS_COMMON_APPDATA", (f.CommonData() + "/file/share").c_str(), 1);
+         setenv("XDG_DATA_HOME", (f.CommonData() + "/file/data").c_str(), 1);
+     },
+     E_UNEXPECTED, true, L"",
+     L"the WMV profile 'p.prx' is in neither the user's profile folder (none: its data folder cannot be "
+     L"had) nor the all-users profile folder (none: its data folder cannot be had)",
+     L"", true},
     {"EmptyName", "", [](const ScopedWmvFolders&) {}, E_UNEXPECTED, true, L"",
      L"the WMV profile name is empty: name a profile file of the profile folder '{U}'", L""},
     {"ParentFolder", "../outside.prx",
@@ -131,6 +159,7 @@ TEST_P(WmvProfileFaults, FailWithAReasonThatNamesTheProfile) {
     c.setup(folders);
     TempFolder here, out;
     ScopedCurrentFolder cwd(here.path());
+    if (c.bait) WriteBytes(here.file(c.profile), Utf16Le(kXml));
     HostGraph host(false);
     ExportSettings s{};
     s.m_nExportType = ORVANTIS_EXPORT_WMV;
@@ -157,8 +186,12 @@ TEST_P(WmvProfileFaults, FailWithAReasonThatNamesTheProfile) {
         << CStringW(reason.c_str()).ToUtf8();
 
     // Nothing was copied out of or into the wrong place, and nothing was written here.
-    EXPECT_TRUE(std::filesystem::is_empty(here.path()));
+    std::vector<std::string> hereNames;
+    for (const auto& e : std::filesystem::directory_iterator(here.path()))
+        hereNames.push_back(e.path().filename().string());
+    EXPECT_EQ(hereNames, c.bait ? std::vector<std::string>{c.profile} : std::vector<std::string>{});
     EXPECT_FALSE(std::filesystem::exists(folders.UserProfiles() + "outside.prx"));
+    EXPECT_FALSE(std::filesystem::exists(folders.UserProfiles() + "p.prx") && c.bait);
     if (std::filesystem::exists(folders.UserProfiles())) {
         for (const auto& e : std::filesystem::directory_iterator(folders.UserProfiles())) {
             EXPECT_EQ(e.path().filename().string().find(".copy-"), std::string::npos) << e.path();
@@ -175,37 +208,64 @@ INSTANTIATE_TEST_SUITE_P(Cases, WmvProfileFaults, testing::ValuesIn(kFaults),
 struct NoUserFolderCase {
     const char* name;
     // Makes the user's folder impossible; false when this machine cannot (root writes anywhere).
-    std::function<bool(const TempFolder&, std::vector<std::unique_ptr<ScopedEnv>>*)> setup;
+    std::function<bool(const TempFolder&, std::vector<std::shared_ptr<void>>*)> setup;
     bool copyTried; // the user's folder is there (read-only), so the copy is tried
+};
+
+// Files written while it lives end at the given size (a longer write fails, SIGXFSZ ignored).
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) : m_oldHandler(signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        signal(SIGXFSZ, m_oldHandler);
+    }
+
+  private:
+    void (*m_oldHandler)(int);
+    rlimit m_old{};
 };
 
 const NoUserFolderCase kNoUserFolder[] = {
     {"DataHomeIsAFile",
-     [](const TempFolder& t, std::vector<std::unique_ptr<ScopedEnv>>* env) {
+     [](const TempFolder& t, std::vector<std::shared_ptr<void>>* env) {
          std::ofstream(t.file("file")) << "x";
-         env->push_back(std::make_unique<ScopedEnv>("XDG_DATA_HOME", t.file("file")));
+         env->push_back(std::make_shared<ScopedEnv>("XDG_DATA_HOME", t.file("file")));
          return true;
      },
      false},
     {"NeitherDataHomeNorHome",
-     [](const TempFolder&, std::vector<std::unique_ptr<ScopedEnv>>* env) {
-         env->push_back(std::make_unique<ScopedEnv>("XDG_DATA_HOME", std::nullopt));
-         env->push_back(std::make_unique<ScopedEnv>("HOME", std::nullopt));
+     [](const TempFolder&, std::vector<std::shared_ptr<void>>* env) {
+         env->push_back(std::make_shared<ScopedEnv>("XDG_DATA_HOME", std::nullopt));
+         env->push_back(std::make_shared<ScopedEnv>("HOME", std::nullopt));
          return true;
      },
      false},
     {"TorvelIsAFile",
-     [](const TempFolder& t, std::vector<std::unique_ptr<ScopedEnv>>* env) {
+     [](const TempFolder& t, std::vector<std::shared_ptr<void>>* env) {
          std::ofstream(t.file("Torvel")) << "x";
-         env->push_back(std::make_unique<ScopedEnv>("XDG_DATA_HOME", t.path()));
+         env->push_back(std::make_shared<ScopedEnv>("XDG_DATA_HOME", t.path()));
          return true;
      },
      false},
+    // Root writes into a read-only folder, but not past the file-size limit.
+    {"CopyCannotBeWritten",
+     [](const TempFolder& t, std::vector<std::shared_ptr<void>>* env) {
+         env->push_back(std::make_shared<ScopedEnv>("XDG_DATA_HOME", t.path()));
+         env->push_back(std::make_shared<FileSizeLimit>(64));
+         return true;
+     },
+     true},
     {"ReadOnlyProfileFolder",
-     [](const TempFolder& t, std::vector<std::unique_ptr<ScopedEnv>>* env) {
+     [](const TempFolder& t, std::vector<std::shared_ptr<void>>* env) {
          std::filesystem::create_directories(t.file("Torvel/WMVConfig"));
          chmod(t.file("Torvel/WMVConfig").c_str(), 0555);
-         env->push_back(std::make_unique<ScopedEnv>("XDG_DATA_HOME", t.path()));
+         env->push_back(std::make_shared<ScopedEnv>("XDG_DATA_HOME", t.path()));
          return geteuid() != 0;
      },
      true},
@@ -218,7 +278,7 @@ TEST_P(WmvWithoutUserFolder, ReadsTheAllUsersProfileWhereItLiesAndWritesNothingH
     ScopedWmvFolders folders;
     folders.PutCommon("p.prx", Utf16Le(ProfileXml("48", "32")));
     TempFolder user, here, out;
-    std::vector<std::unique_ptr<ScopedEnv>> env;
+    std::vector<std::shared_ptr<void>> env;
     const bool possible = c.setup(user, &env);
     ScopedCurrentFolder cwd(here.path());
     if (!possible) {
@@ -249,6 +309,10 @@ TEST_P(WmvWithoutUserFolder, ReadsTheAllUsersProfileWhereItLiesAndWritesNothingH
     ASSERT_TRUE(d);
     EXPECT_EQ(d->Description().streams.at(1).width, 48);
     EXPECT_TRUE(std::filesystem::is_empty(here.path()));
+    // No half copy is left in the user's folder either.
+    if (std::filesystem::is_directory(user.file("Torvel/WMVConfig"))) {
+        EXPECT_TRUE(std::filesystem::is_empty(user.file("Torvel/WMVConfig")));
+    }
     chmod(user.file("Torvel/WMVConfig").c_str(), 0755);
 }
 

@@ -11,6 +11,7 @@
 #include "support/capture_log.h"
 #include "support/handover_sink.h"
 #include "support/hex.h"
+#include "support/no_buffer_sample.h"
 #include "support/sample_feeder.h"
 #include "support/swf_tags.h"
 #include "support/test_filters.h"
@@ -38,47 +39,6 @@ CMediaType streamType(const GUID& subtype, const GUID& format = FORMAT_None) {
     mt.SetFormatType(&format);
     return mt;
 }
-
-// A sample that has no buffer to give, for the pins' handling of a missing data pointer.
-class NoBufferSample : public IMediaSample {
-  public:
-    explicit NoBufferSample(LONG length) : m_length(length) {}
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (riid == IID_IUnknown || riid == IID_IMediaSample) {
-            *ppv = this;
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT GetPointer(BYTE** pp) override {
-        *pp = nullptr;
-        return E_POINTER;
-    }
-    LONG GetSize() override { return 0; }
-    HRESULT GetTime(REFERENCE_TIME*, REFERENCE_TIME*) override { return VFW_E_SAMPLE_TIME_NOT_SET; }
-    HRESULT SetTime(REFERENCE_TIME*, REFERENCE_TIME*) override { return S_OK; }
-    HRESULT IsSyncPoint() override { return S_FALSE; }
-    HRESULT SetSyncPoint(BOOL) override { return S_OK; }
-    HRESULT IsPreroll() override { return S_FALSE; }
-    HRESULT SetPreroll(BOOL) override { return S_OK; }
-    LONG GetActualDataLength() override { return m_length; }
-    HRESULT SetActualDataLength(LONG) override { return S_OK; }
-    HRESULT GetMediaType(AM_MEDIA_TYPE** pp) override {
-        *pp = nullptr;
-        return S_FALSE;
-    }
-    HRESULT SetMediaType(AM_MEDIA_TYPE*) override { return S_OK; }
-    HRESULT IsDiscontinuity() override { return S_FALSE; }
-    HRESULT SetDiscontinuity(BOOL) override { return S_OK; }
-    HRESULT GetMediaTime(LONGLONG*, LONGLONG*) override { return VFW_E_MEDIA_TIME_NOT_SET; }
-    HRESULT SetMediaTime(LONGLONG*, LONGLONG*) override { return S_OK; }
-
-  private:
-    LONG m_length;
-};
 
 // The multiplexer joined to a sink that takes over every sample, in a running graph; the test
 // feeds the input pins itself.
