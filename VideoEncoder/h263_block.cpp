@@ -5,6 +5,7 @@
 #include <immintrin.h>
 
 #include "VideoEncoder/h263_bitrun.h"
+#include "VideoEncoder/h263_block_arith.h"
 #include "VideoEncoder/h263_vlc_tables.h"
 
 namespace {
@@ -84,14 +85,7 @@ void patternsofmasks(const levelmasks_t* m, int* cbpy, int* cbpc) {
 }
 
 void quantize8x8(const int* __restrict coefficients, int* __restrict levels, int quant, int intra) {
-    // Single precision divides exactly enough: a quotient of integers below 2^24 is never rounded
-    // onto an integer it is not, so its truncation is that of the exact quotient (and of the product
-    // with the double 1 / (2 quant), for every value a transform gives).
-    const float div = float(2 * quant);
-    for (int i = 0; i < 64; ++i) {
-        int v = int(float(coefficients[i]) / div);
-        levels[i] = v < -127 ? -127 : v > 127 ? 127 : v;
-    }
+    h263_arith::quantize64(coefficients, levels, quant);
     if (intra) {
         int dc = coefficients[0] / 8;
         if (dc < 1) // 0 has no code; a negative DC cannot come from pixels
@@ -203,23 +197,22 @@ void intralevels8x8(const int* pixels, int* levels, int quant) {
     // The AC coefficients of f and of f - c are the same for any c, and no weight exceeds 1/4, so
     // |F| <= (sum of |f - c|) / 4 away from the DC. Below 2 quant - 0.5 every AC level is 0, and
     // the DC, 1/8 of the sum, needs no transform.
-    int sum = 0;
-    for (int i = 0; i < 64; ++i)
-        sum += pixels[i];
-    int c = sum >= 0 ? (sum + 32) / 64 : -((-sum + 32) / 64), spread = 0;
-    for (int i = 0; i < 64; ++i)
-        spread += std::abs(pixels[i] - c);
+    int sum, spread;
+    h263_arith::sumAndSpread(pixels, &sum, &spread);
     int coefficients[64];
     if (spread < 8 * quant - 2) {
         for (int i = 0; i < 64; ++i)
             coefficients[i] = 0;
         coefficients[0] = (sum + 4) / 8; // trunc(F + 0.5), as dct gives it
-    } else {
-        for (int i = 0; i < 64; ++i)
-            coefficients[i] = pixels[i];
-        dct(coefficients);
-        zigzag(coefficients);
+        quantize8x8(coefficients, levels, quant, 1);
+        return;
     }
+    int raster[64];
+    for (int i = 0; i < 64; ++i)
+        raster[i] = pixels[i];
+    dct(raster);
+    for (int k = 0; k < 64; ++k) // zigzag
+        coefficients[k] = raster[zigzag_order[k]];
     quantize8x8(coefficients, levels, quant, 1);
 }
 
@@ -240,8 +233,7 @@ void dodctandquant(block_t* source, block_t* levels, int quant, int intra, dctqu
     for (int k = 0; k < 6; ++k) {
         int* out = blockof(levels, k);
         dct2(table, blockof(source, k), out);
-        for (int i = 0; i < 64; ++i)
-            out[i] = clamp(out[i], -127, 127);
+        h263_arith::clampAll(out, 64, -127, 127);
     }
 }
 
@@ -253,9 +245,6 @@ void doidct(block_t* b) {
 }
 
 void clipblock(block_t* b) {
-    for (int k = 0; k < 6; ++k) {
-        int* p = blockof(b, k);
-        for (int i = 0; i < 64; ++i)
-            p[i] = clamp(p[i], 0, 255);
-    }
+    for (int k = 0; k < 6; ++k)
+        h263_arith::clampAll(blockof(b, k), 64, 0, 255);
 }

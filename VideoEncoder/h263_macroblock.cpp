@@ -4,6 +4,7 @@
 
 #include "VideoEncoder/h263_bitrun.h"
 #include "VideoEncoder/h263_block.h"
+#include "VideoEncoder/h263_block_arith.h"
 #include "VideoEncoder/h263_picture.h"
 #include "VideoEncoder/h263_vlc_tables.h"
 
@@ -105,13 +106,8 @@ void prepareMVDBlock(mvdblockdata_t* data, int bx, int by, const block_t* fb, in
     data->movex = data->movey = 0;                    // no motion search
     getregion(&data->fbold, previous, bx, by, linex); // the prediction at the vector (0, 0)
     block_t residual;                                 // fb - fbold, as yuvdiff on a copy of fb
-    for (int k = 0; k < 6; ++k) {
-        const int* __restrict a = blockof(fb, k);
-        const int* __restrict b = blockof(&data->fbold, k);
-        int* __restrict d = blockof(&residual, k);
-        for (int i = 0; i < 64; ++i)
-            d[i] = a[i] - b[i];
-    }
+    for (int k = 0; k < 6; ++k)
+        h263_arith::subtract(blockof(fb, k), blockof(&data->fbold, k), blockof(&residual, k), 64);
     dodctandquant(&residual, &data->b, quant, 0, table);
     int cbpy, cbpc;
     levelmasks_t m;
@@ -126,8 +122,7 @@ void prepareMVDBlock(mvdblockdata_t* data, int bx, int by, const block_t* fb, in
         int* __restrict r = blockof(&data->reconstruction, k);
         const int* __restrict p = blockof(&data->fbold, k);
         rebuildmasked(blockof(&data->b, k), m.ac[k], quant, 0, r);
-        for (int i = 0; i < 64; ++i)
-            r[i] = std::clamp(r[i] + p[i], 0, 255);
+        h263_arith::addClamped(r, p, 64);
     }
 }
 

@@ -6,7 +6,10 @@ uint64_t claimWord(unsigned generation, int row) {
 }
 } // namespace
 
-RowPool::RowPool(int threads, int maxRows) : m_maxRows(maxRows) {
+RowPool::RowPool(int threads, int maxRows)
+    : m_maxRows(maxRows), m_done(new std::atomic<unsigned>[size_t(maxRows > 0 ? maxRows : 1)]) {
+    for (int r = 0; r < maxRows; ++r)
+        m_done[size_t(r)].store(0, std::memory_order_relaxed);
     for (int w = 1; w < threads; ++w)
         m_workers.emplace_back([this, w] { work(w); });
 }
@@ -32,7 +35,10 @@ bool RowPool::prepareNext(const Job& job, int worker) {
         if (row >= job.rows) return false;
     } while (!m_claim.compare_exchange_weak(word, word + 1, std::memory_order_relaxed));
     job.prepare(job.context, row, worker);
-    if (m_finished.fetch_add(1, std::memory_order_acq_rel) + 1 == job.rows) {
+    // Both this store and the load after it, and the calling thread's store of m_waitingFor and
+    // its load of the flag, are sequentially consistent: one of the two threads sees the other's.
+    m_done[size_t(row)].store(job.generation);
+    if (m_waitingFor.load() == row) {
         std::lock_guard<std::mutex> hold(m_lock); // so that the waiting thread cannot miss it
         m_idle.notify_one();
     }
@@ -63,18 +69,20 @@ void RowPool::run(int rows, PrepareFn prepare, WriteFn write, void* context) {
         std::lock_guard<std::mutex> hold(m_lock);
         m_job = Job{rows, m_job.generation + 1, prepare, context};
         job = m_job;
-        m_finished.store(0, std::memory_order_relaxed);
         m_claim.store(claimWord(job.generation, 0), std::memory_order_release);
     }
     m_wake.notify_all(); // once per picture
-    while (prepareNext(job, 0)) {
-    }
-    {
-        // The rows other threads took are finished before they are written; the wait sleeps.
-        // Workers that have not woken by then find nothing left to take.
+    for (int next = 0; next < rows;) {
+        if (m_done[size_t(next)].load(std::memory_order_acquire) == job.generation) {
+            write(context, next++);
+            continue;
+        }
+        if (prepareNext(job, 0)) continue;
+        // Every row is taken and the next one to write is still being prepared elsewhere: sleep
+        // until it is. Workers that have not woken by then find nothing left to take.
         std::unique_lock<std::mutex> hold(m_lock);
-        m_idle.wait(hold, [&] { return m_finished.load(std::memory_order_acquire) == rows; });
+        m_waitingFor.store(next);
+        m_idle.wait(hold, [&] { return m_done[size_t(next)].load() == job.generation; });
+        m_waitingFor.store(-1);
     }
-    for (int row = 0; row < rows; ++row)
-        write(context, row);
 }

@@ -25,9 +25,10 @@ class RowPool {
 
     int threads() const { return int(m_workers.size()) + 1; }
 
-    // Prepares every row of 0 .. rows - 1 once, on any thread, then writes each on the calling
-    // thread in row order. Returns when all rows are written and no worker touches the picture
-    // any more.
+    // Prepares every row of 0 .. rows - 1 once, on any thread, and writes each on the calling
+    // thread in row order as soon as it is prepared (the calling thread prepares rows too while
+    // the next one to write is not ready). Returns when all rows are written and no worker
+    // touches the picture any more.
     void run(int rows, PrepareFn prepare, WriteFn write, void* context);
 
   private:
@@ -48,5 +49,7 @@ class RowPool {
     Job m_job;                        // under m_lock; each worker takes a copy
     bool m_stop = false;              // under m_lock
     std::atomic<uint64_t> m_claim{0}; // the current generation (high half) and its next row
-    std::atomic<int> m_finished{0};   // rows of the current picture prepared
+    // Per row, the generation of the picture for which it was last prepared.
+    std::unique_ptr<std::atomic<unsigned>[]> m_done;
+    std::atomic<int> m_waitingFor{-1}; // the row the calling thread sleeps for, or -1
 };

@@ -27,12 +27,5 @@ void UnitBits::appendTo(TAG* dst) const {
     if (m_tag.len == 0) return;
     // writeBit is the bit of the last byte that takes the next bit; 0: the last byte is full.
     const int lastBits = m_tag.writeBit ? 7 - std::countr_zero(unsigned(m_tag.writeBit)) : 8;
-    const U32 full = m_tag.len - 1;
-    const U8* p = m_tag.data;
-    U32 i = 0;
-    for (; i + 4 <= full; i += 4)
-        swf_SetBits(dst, U32(p[i]) << 24 | U32(p[i + 1]) << 16 | U32(p[i + 2]) << 8 | p[i + 3], 32);
-    for (; i < full; ++i)
-        swf_SetBits(dst, p[i], 8);
-    swf_SetBits(dst, U32(p[full]) >> (8 - lastBits), lastBits);
+    swf_SetBitRun(dst, m_tag.data, (m_tag.len - 1) * 8 + U32(lastBits));
 }

@@ -58,6 +58,32 @@ int swf_SetBits(TAG* t, U32 v, int n) {
     return 0;
 }
 
+int swf_SetBitRun(TAG* t, const U8* bits, U32 n) {
+    U32 full = n / 8, i = 0;
+    // A last byte with all 8 bits free takes a whole byte; then the bytes go on aligned.
+    if (full && t->writeBit == 0x80) {
+        if (swf_SetBits(t, bits[0], 8)) return -1;
+        i = 1;
+    }
+    if (i < full) {
+        if (!grow(t, full - i)) return -1;
+        if (!t->writeBit) {
+            std::memcpy(t->data + t->len, bits + i, full - i);
+            t->len += full - i;
+        } else {
+            // The last byte's free low bits take the top of each byte, a new byte the rest, which
+            // leaves as many bits free as before.
+            const int free = std::countr_zero(unsigned(t->writeBit)) + 1;
+            for (; i < full; ++i) {
+                t->data[t->len - 1] |= U8(bits[i] >> (8 - free));
+                t->data[t->len++] = U8(bits[i] << free);
+            }
+        }
+    }
+    const int rest = int(n % 8);
+    return rest ? swf_SetBits(t, U32(bits[full]) >> (8 - rest), rest) : 0;
+}
+
 int swf_SetBlock(TAG* t, const U8* b, int n) {
     t->writeBit = 0;
     if (n <= 0) return 0;

@@ -61,6 +61,9 @@ void swf_ResetTag(TAG* t, U16 id);
 // Appends the low n bits of v, most significant first (bits above the 32 of v are 0). 0, or -1 when
 // the buffer cannot grow.
 int swf_SetBits(TAG* t, U32 v, int n);
+// Appends the first n bits of bits (most significant bit of bits[0] first), as swf_SetBits would
+// one at a time. 0, or -1 when the buffer cannot grow.
+int swf_SetBitRun(TAG* t, const U8* bits, U32 n);
 // Byte writers: align to a byte first (free low bits of a partial byte stay 0).
 int swf_SetU8(TAG* t, U8 v);
 int swf_SetU16(TAG* t, U16 v);

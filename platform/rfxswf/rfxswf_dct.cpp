@@ -26,8 +26,8 @@ template <class F> inline void forEachBit(uint64_t bits, F f) {
 }
 
 // The forward coefficients (0,0), (4,0), (0,4) and (4,4) are rational, an eighth of a signed sum
-// of the samples (cos((2x+1) 4 pi/16) is +-1/sqrt 2), so they are computed in integers and never
-// need a second look; sums[k] is 8 F at raster index kRational[k].
+// of the samples (cos((2x+1) 4 pi/16) is +-1/sqrt 2), so where the passes cannot decide one they
+// are computed in integers; sums[k] is 8 F at raster index kRational[k].
 const int kRational[4] = {0, 4, 32, 36};
 const uint64_t kRationalBits = 1ull | 1ull << 4 | 1ull << 32 | 1ull << 36;
 
@@ -53,12 +53,19 @@ void rationalSums(const int* __restrict f, int sums[4]) {
     sums[3] = both;
 }
 
-// Whether all 64 samples are equal: then every AC coefficient is exactly 0.
-bool flat(const int* f) {
-    int differ = 0;
-    for (int i = 1; i < 64; ++i)
-        differ |= f[i] ^ f[0];
-    return differ == 0;
+// The forward pass, truncated toward zero, with the outputs that double precision cannot decide
+// in the result. The single-precision pass serves where it can; what it leaves undecided is
+// taken again in double precision, one output at a time (scale times the plain transform).
+uint64_t forwardDecided(const double* left, const float* leftSingle, double scale, const int* in, double add,
+                        int* out, bool avx2) {
+    uint64_t unsure = 0;
+    if (!avx2 || !forwardFloatAvx2(leftSingle, floatBasis().c, in, float(add), out, &unsure))
+        return forward(left, in, add, kTruncate, out, avx2);
+    uint64_t undecided = 0;
+    forEachBit(unsure, [&](int i) {
+        if (!forwardOne(in, i, scale, add, &out[i], avx2)) undecided |= 1ull << i;
+    });
+    return undecided;
 }
 
 // Up to this many coefficients the inverse adds basis pictures instead of the two passes.
@@ -69,7 +76,7 @@ const int kSparseLimit = 6;
 namespace dct_impl {
 
 void dct(int* block, bool avx2) {
-    if (flat(block)) { // F(0,0) = 8 f, the rest 0; trunc(F + 0.5) as below
+    if (allEqual(block, avx2)) { // F(0,0) = 8 f, the rest 0; trunc(F + 0.5) as below
         int dc = (64 * block[0] + 4) / 8;
         for (int i = 0; i < 64; ++i)
             block[i] = 0;
@@ -77,16 +84,18 @@ void dct(int* block, bool avx2) {
         return;
     }
     int out[64];
-    uint64_t unsure = forward(basis().c, block, 0.5, kTruncate, out, avx2) & ~kRationalBits;
-    forEachBit(unsure, [&](int i) {
+    const uint64_t unsure = forwardDecided(basis().c, floatBasis().c, 1.0, block, 0.5, out, avx2);
+    forEachBit(unsure & ~kRationalBits, [&](int i) {
         int64_t c[8];
         dct_exact::coordinates(block, i, false, c);
         out[i] = dct_exact::quotient(c, 16, 32, false);
     });
-    int sums[4];
-    rationalSums(block, sums);
-    for (int k = 0; k < 4; ++k)
-        out[kRational[k]] = (sums[k] + 4) / 8; // trunc(F + 0.5)
+    if (unsure & kRationalBits) {
+        int sums[4];
+        rationalSums(block, sums);
+        for (int k = 0; k < 4; ++k)
+            out[kRational[k]] = (sums[k] + 4) / 8; // trunc(F + 0.5)
+    }
     for (int i = 0; i < 64; ++i)
         block[i] = out[i];
 }
@@ -123,31 +132,31 @@ void idct_positions(int* block, const unsigned char* nonzero, int count, bool av
 void dct2(const dctquant_t* table, const int* block, int* out, bool avx2) {
     // No weight exceeds 1/4, so |F| <= (sum of |f|) / 4: below 2 quant everywhere when the sum is
     // below 8 quant, and then every quotient truncates to 0.
-    int magnitude = 0;
-    for (int i = 0; i < 64; ++i)
-        magnitude += block[i] < 0 ? -block[i] : block[i];
-    if (magnitude < 8 * table->quant) {
+    if (absSum(block, avx2) < 8 * table->quant) {
         for (int i = 0; i < 64; ++i)
             out[i] = 0;
         return;
     }
-    if (flat(block)) {
+    if (allEqual(block, avx2)) { // every AC coefficient is exactly 0
         for (int i = 1; i < 64; ++i)
             out[i] = 0;
         out[0] = 64 * block[0] / (16 * table->quant);
         return;
     }
     int q[64];
-    uint64_t unsure = forward(table->scaled, block, 0.0, kTruncate, q, avx2) & ~kRationalBits;
-    forEachBit(unsure, [&](int i) {
+    const uint64_t unsure =
+        forwardDecided(table->scaled, table->scaledSingle, 1.0 / (2 * table->quant), block, 0.0, q, avx2);
+    forEachBit(unsure & ~kRationalBits, [&](int i) {
         int64_t c[8];
         dct_exact::coordinates(block, i, false, c);
         q[i] = dct_exact::quotient(c, 0, 64 * int64_t(table->quant), false);
     });
-    int sums[4];
-    rationalSums(block, sums);
-    for (int k = 0; k < 4; ++k) // trunc(F / (2 quant))
-        q[kRational[k]] = sums[k] / (16 * table->quant);
+    if (unsure & kRationalBits) {
+        int sums[4];
+        rationalSums(block, sums);
+        for (int k = 0; k < 4; ++k) // trunc(F / (2 quant))
+            q[kRational[k]] = sums[k] / (16 * table->quant);
+    }
     for (int k = 0; k < 64; ++k)
         out[k] = q[zigzag_order[k]];
 }
@@ -170,7 +179,7 @@ void dct2(const dctquant_t* table, const int* block, int* out) {
     dct_impl::dct2(table, block, out, haveAvx2());
 }
 
-dctquant_t::dctquant_t() : quant(0), scaled{} {
+dctquant_t::dctquant_t() : quant(0), scaled{}, scaledSingle{} {
     preparequant(this, 1);
 }
 
@@ -180,6 +189,8 @@ void preparequant(dctquant_t* table, int quant) {
     const Basis& b = basis();
     for (int i = 0; i < 64; ++i)
         table->scaled[i] = b.c[i] / (2 * quant);
+    for (int i = 0; i < 64; ++i)
+        table->scaledSingle[i] = float(table->scaled[i]);
     table->quant = quant;
 }
 

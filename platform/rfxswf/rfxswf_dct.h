@@ -27,7 +27,8 @@ void idct_positions(int* block, const unsigned char* nonzero, int count);
 // tables of their own.
 struct dctquant_t {
     int quant;
-    alignas(32) double scaled[64]; // the column transform divided by 2 quant
+    alignas(32) double scaled[64];      // the column transform divided by 2 quant
+    alignas(32) float scaledSingle[64]; // the same in single precision
     dctquant_t();
 };
 // Makes dct2 divide by 2 quant (quant below 1 counts as 1); nothing to do when quant is the one

@@ -156,4 +156,106 @@ ORV_AVX2 uint64_t sparseInverseAvx2(const int* in, const unsigned char* nonzero,
     return unsure;
 }
 
+ORV_AVX2 int absSumAvx2(const int* in) {
+    __m256i s = _mm256_setzero_si256();
+    for (int i = 0; i < 64; i += 8)
+        s = _mm256_add_epi32(s,
+                             _mm256_abs_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i))));
+    __m128i h = _mm_add_epi32(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
+    h = _mm_add_epi32(h, _mm_shuffle_epi32(h, 0x4E));
+    h = _mm_add_epi32(h, _mm_shuffle_epi32(h, 0xB1));
+    return _mm_cvtsi128_si32(h);
+}
+
+ORV_AVX2 bool allEqualAvx2(const int* in) {
+    const __m256i first = _mm256_set1_epi32(in[0]);
+    __m256i differ = _mm256_setzero_si256();
+    for (int i = 0; i < 64; i += 8)
+        differ = _mm256_or_si256(
+            differ, _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)), first));
+    return _mm256_testz_si256(differ, differ) != 0;
+}
+
+namespace {
+
+// An 8x8 transpose of eight rows of eight floats.
+ORV_AVX2 inline void transpose8(__m256 r[8]) {
+    __m256 t[8], u[8];
+    for (int i = 0; i < 8; i += 2) {
+        t[i] = _mm256_unpacklo_ps(r[i], r[i + 1]);
+        t[i + 1] = _mm256_unpackhi_ps(r[i], r[i + 1]);
+    }
+    for (int i = 0; i < 8; i += 4) {
+        u[i] = _mm256_shuffle_ps(t[i], t[i + 2], 0x44);
+        u[i + 1] = _mm256_shuffle_ps(t[i], t[i + 2], 0xEE);
+        u[i + 2] = _mm256_shuffle_ps(t[i + 1], t[i + 3], 0x44);
+        u[i + 3] = _mm256_shuffle_ps(t[i + 1], t[i + 3], 0xEE);
+    }
+    for (int i = 0; i < 4; ++i) {
+        r[i] = _mm256_permute2f128_ps(u[i], u[i + 4], 0x20);
+        r[i + 4] = _mm256_permute2f128_ps(u[i], u[i + 4], 0x31);
+    }
+}
+
+// out[k] = sum over y of m[8 k + y] in[y], k = 0..7, for a matrix whose row k is even or odd about
+// its middle as k is: the sums and differences of mirrored inputs feed the even and odd rows.
+ORV_AVX2 inline void pass(const float* m, const __m256 in[8], __m256 add, __m256 out[8]) {
+    __m256 sum[4], diff[4];
+    for (int y = 0; y < 4; ++y) {
+        sum[y] = _mm256_add_ps(in[y], in[7 - y]);
+        diff[y] = _mm256_sub_ps(in[y], in[7 - y]);
+    }
+    for (int k = 0; k < 8; ++k) {
+        const __m256* src = k % 2 ? diff : sum;
+        __m256 a = add;
+        for (int y = 0; y < 4; ++y)
+            a = _mm256_fmadd_ps(_mm256_broadcast_ss(m + 8 * k + y), src[y], a);
+        out[k] = a;
+    }
+}
+
+} // namespace
+
+ORV_AVX2 bool forwardFloatAvx2(const float* left, const float* basis, const int* in, float add, int* out,
+                               uint64_t* unsure) {
+    __m256i rows[8];
+    __m256i big = _mm256_setzero_si256();
+    const __m256i limit = _mm256_set1_epi32(kFloatRange);
+    for (int y = 0; y < 8; ++y) {
+        rows[y] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 8 * y));
+        big = _mm256_or_si256(big, _mm256_cmpgt_epi32(_mm256_abs_epi32(rows[y]), limit));
+    }
+    if (!_mm256_testz_si256(big, big)) return false;
+    __m256 f[8], t[8];
+    for (int y = 0; y < 8; ++y)
+        f[y] = _mm256_cvtepi32_ps(rows[y]);
+    pass(left, f, _mm256_setzero_ps(), t);  // t[v] lane x: sum over y of left[v][y] f[y][x]
+    transpose8(t);                          // t[x] lane v
+    pass(basis, t, _mm256_set1_ps(add), f); // f[u] lane v: the outputs (v, u)
+    transpose8(f);                          // f[v] lane u
+    const __m256 tolerance = _mm256_set1_ps(kFloatTolerance);
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    uint64_t near = 0;
+    for (int v = 0; v < 8; ++v) {
+        __m256 r = _mm256_round_ps(f[v], _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+        __m256 close = _mm256_cmp_ps(_mm256_and_ps(_mm256_sub_ps(f[v], r), magnitude), tolerance, _CMP_LT_OQ);
+        close = _mm256_and_ps(close, _mm256_cmp_ps(r, _mm256_setzero_ps(), _CMP_NEQ_OQ));
+        near |= uint64_t(unsigned(_mm256_movemask_ps(close))) << (8 * v);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * v), _mm256_cvttps_epi32(f[v]));
+    }
+    *unsure = near;
+    return true;
+}
+
+ORV_AVX2 double weightedSumAvx2(const double* w, const int* in) {
+    __m256d a = _mm256_setzero_pd(), b = _mm256_setzero_pd();
+    for (int j = 0; j < 64; j += 8) {
+        a = _mm256_fmadd_pd(_mm256_load_pd(w + j), load4(in + j), a);
+        b = _mm256_fmadd_pd(_mm256_load_pd(w + j + 4), load4(in + j + 4), b);
+    }
+    a = _mm256_add_pd(a, b);
+    __m128d h = _mm_add_pd(_mm256_castpd256_pd128(a), _mm256_extractf128_pd(a, 1));
+    return _mm_cvtsd_f64(_mm_add_sd(h, _mm_unpackhi_pd(h, h)));
+}
+
 } // namespace dct_kernels

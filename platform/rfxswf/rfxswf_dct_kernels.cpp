@@ -24,6 +24,33 @@ const Basis& basis() {
     return b;
 }
 
+FloatBasis::FloatBasis() {
+    const Basis& b = basis();
+    for (int i = 0; i < 64; ++i)
+        c[i] = float(b.c[i]);
+}
+
+const FloatBasis& floatBasis() {
+    static const FloatBasis f;
+    return f;
+}
+
+bool forwardOne(const int* in, int i, double scale, double add, int* out, bool avx2) {
+    const double* w = basis().w[i];
+    double sum = 0;
+    if (avx2) {
+        sum = weightedSumAvx2(w, in);
+    } else {
+        for (int j = 0; j < 64; ++j)
+            sum += w[j] * in[j];
+    }
+    const double v = sum * scale + add;
+    const double r = std::nearbyint(v);
+    if (r != 0 && std::fabs(v - r) < kTolerance) return false;
+    *out = int(v);
+    return true;
+}
+
 bool haveAvx2() {
     static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return yes;
@@ -88,6 +115,22 @@ uint64_t inverse(const int* in, int* out, bool avx2) {
     double s[64];
     product(basis().t, in, basis().c, 0.5, s);
     return integerParts(s, kFloor, out);
+}
+
+int absSum(const int* in, bool avx2) {
+    if (avx2) return absSumAvx2(in);
+    int s = 0;
+    for (int i = 0; i < 64; ++i)
+        s += in[i] < 0 ? -in[i] : in[i];
+    return s;
+}
+
+bool allEqual(const int* in, bool avx2) {
+    if (avx2) return allEqualAvx2(in);
+    int differ = 0;
+    for (int i = 1; i < 64; ++i)
+        differ |= in[i] ^ in[0];
+    return differ == 0;
 }
 
 uint64_t sparseInverse(const int* in, const unsigned char* nonzero, int count, int* out, bool avx2) {

@@ -33,9 +33,35 @@ uint64_t inverse(const int* in, int* out, bool avx2);
 // The same from the count coefficients at raster positions nonzero (the others 0).
 uint64_t sparseInverse(const int* in, const unsigned char* nonzero, int count, int* out, bool avx2);
 
+// The forward pass in single precision, eight values at a time, for blocks whose entries lie
+// within kFloatRange (pixels and their differences): the error of its values stays below 0.006
+// there, so one farther than kFloatTolerance from an integer truncates as the exact value would.
+// The others (bits in unsure; 0 is never unsure) are decided again with forwardOne. left and
+// basis in single precision, rows as in forward. False, and nothing done, for a block with a
+// larger entry.
+constexpr int kFloatRange = 512;
+constexpr float kFloatTolerance = 1.0f / 32;
+struct FloatBasis {
+    alignas(32) float c[64];
+    FloatBasis();
+};
+const FloatBasis& floatBasis();
+bool forwardFloatAvx2(const float* left, const float* basis, const int* in, float add, int* out,
+                      uint64_t* unsure);
+// One forward output in double precision: scale * sum over xy of w[i][xy] in[xy] + add, made an
+// integer toward zero; false when it lies within kTolerance of a non-zero integer.
+bool forwardOne(const int* in, int i, double scale, double add, int* out, bool avx2);
+double weightedSumAvx2(const double* w, const int* in);
+
+// The sum of |in[i]| over the 64 entries, and whether all 64 are equal.
+int absSum(const int* in, bool avx2);
+bool allEqual(const int* in, bool avx2);
+
 // The AVX2 and FMA forms (rfxswf_dct_avx2.cpp), for processors that have them.
 uint64_t forwardAvx2(const double* left, const int* in, double add, Rule rule, int* out);
 uint64_t inverseAvx2(const int* in, int* out);
 uint64_t sparseInverseAvx2(const int* in, const unsigned char* nonzero, int count, int* out);
+int absSumAvx2(const int* in);
+bool allEqualAvx2(const int* in);
 
 } // namespace dct_kernels

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,37 @@ TEST(ExportGifHost, AnimationAtTheRequestedRateAndSize) {
             EXPECT_EQ(f.delay, 100 / kFps);
     }
 }
+
+struct RateCase {
+    int fps;
+    std::string frames; // in the GIF
+};
+
+class ExportGifHostRate : public testing::TestWithParam<RateCase> {};
+
+// ffprobe plays a delay below 2 hundredths as 10, as browsers do: the GIF lasts as long as the
+// export at every rate.
+TEST_P(ExportGifHostRate, LastsAsLongAsTheExport) {
+    const RateCase& c = GetParam();
+    TempFolder dir;
+    ScopedTmpDir tmp;
+    const std::string out = dir.file("x.gif");
+    ProgramResult r = RunProgram({kHost, "--type", "gif", "-o", out, "--size", "32x24", "--fps",
+                                  std::to_string(c.fps), "--duration", "2", "--no-audio"});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    std::map<std::string, std::string> probe =
+        Probe({"-show_entries", "format=duration:stream=nb_frames", "-select_streams", "v:0", out});
+    EXPECT_EQ(probe["duration"], "2.000000");
+    EXPECT_EQ(probe["nb_frames"], c.frames);
+    EXPECT_TRUE(tmp.Names().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, ExportGifHostRate,
+                         testing::Values(RateCase{10, "20"}, RateCase{24, "48"}, RateCase{30, "60"},
+                                         RateCase{60, "80"}, RateCase{100, "100"}),
+                         [](const testing::TestParamInfo<RateCase>& info) {
+                             return "Fps" + std::to_string(info.param.fps);
+                         });
 
 TEST(ExportGifHost, AnOutputThatCannotBeWrittenFailsTheExport) {
     TempFolder dir;

@@ -188,6 +188,18 @@ std::vector<std::vector<int>> extremeBlocks() {
     }
     for (const auto& b : {checker, stripes, ramp, sym})
         blocks.push_back(b);
+    // At the edge of the single-precision pass's range and just beyond it: the largest sums.
+    for (int edge : {512, 513}) {
+        std::vector<int> signs(64), half(64);
+        for (int i = 0; i < 64; ++i) {
+            int x = i % 8, y = i / 8;
+            signs[i] = (x + y) % 2 ? edge : -edge;
+            half[i] = x < 4 ? edge : -edge;
+        }
+        blocks.push_back(signs);
+        blocks.push_back(half);
+        blocks.push_back(std::vector<int>(64, -edge));
+    }
     return blocks;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "rfxswf/rfxswf.h"
@@ -145,3 +146,41 @@ TEST(SwfTag, PlaceObjectNameComesBeforeClipDepth) {
     ASSERT_EQ(swf_SetPlaceObject(&t, &obj), 0);
     EXPECT_EQ(t.bytes(), (std::vector<U8>{0x60, 0x02, 0x00, 'v', 0x00, 0x05, 0x00}));
 }
+
+struct BitRunCase {
+    const char* name;
+    int lead;   // bits written before the run, setting its alignment
+    U32 length; // bits of the run
+};
+
+class SwfBitRun : public testing::TestWithParam<BitRunCase> {};
+
+// A run of bits from a byte array gives the same bytes and bit state as writing its bits one by one,
+// and so does whatever follows it.
+TEST_P(SwfBitRun, MatchesBitByBitWriting) {
+    const BitRunCase c = GetParam();
+    std::vector<U8> source(64);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = U8(i * 37 + 11);
+    Tag run, single;
+    swf_ResetTag(&run, 61);
+    swf_ResetTag(&single, 61);
+    for (Tag* t : {&run, &single})
+        for (int b = 0; b < c.lead; ++b)
+            swf_SetBits(t, b % 3 == 0 ? 1 : 0, 1);
+    ASSERT_EQ(swf_SetBitRun(&run, source.data(), c.length), 0);
+    for (U32 b = 0; b < c.length; ++b)
+        swf_SetBits(&single, (source[b / 8] >> (7 - b % 8)) & 1, 1);
+    for (Tag* t : {&run, &single})
+        swf_SetBits(t, 0x5, 3);
+    EXPECT_EQ(run.bytes(), single.bytes());
+    EXPECT_EQ(run.writeBit, single.writeBit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Alignments, SwfBitRun,
+    testing::Values(BitRunCase{"aligned_empty", 0, 0}, BitRunCase{"aligned_bytes", 0, 40},
+                    BitRunCase{"aligned_with_rest", 0, 43}, BitRunCase{"one_bit_in_short_run", 1, 5},
+                    BitRunCase{"three_bits_in_bytes", 3, 64}, BitRunCase{"seven_bits_in_odd_run", 7, 101},
+                    BitRunCase{"after_whole_bytes", 16, 9}, BitRunCase{"five_bits_in_long_run", 13, 500}),
+    [](const testing::TestParamInfo<BitRunCase>& info) { return std::string(info.param.name); });

@@ -152,6 +152,8 @@ class AsfWriter : public LibavSink, public IFileSinkFilter, public IConfigAsfWri
 
     // What the stream would take best: RGB32 of the profile's size, or 16-bit PCM of its rate.
     HRESULT InputType(const LibavSinkInput& pin, int position, CMediaType* pmt) override {
+        if (!pmt) return E_POINTER;
+        if (position < 0) return E_INVALIDARG;
         if (position > 0) return VFW_S_NO_MORE_ITEMS;
         const WmStreamDescription& stream = Input(pin).stream;
         pmt->InitMediaType();

@@ -23,8 +23,6 @@ HRESULT LibavSinkInput::CheckMediaType(const CMediaType* pmt) {
 }
 
 HRESULT LibavSinkInput::GetMediaType(int iPosition, CMediaType* pmt) {
-    if (!pmt) return E_POINTER;
-    if (iPosition < 0) return E_INVALIDARG;
     return m_sink->InputType(*this, iPosition, pmt);
 }
 
@@ -63,7 +61,7 @@ CBasePin* LibavSink::GetPin(int n) {
 }
 
 HRESULT LibavSink::InputType(const LibavSinkInput&, int, CMediaType*) {
-    return VFW_S_NO_MORE_ITEMS;
+    return E_UNEXPECTED; // as a pin that proposes nothing
 }
 
 void LibavSink::InputConnected(LibavSinkInput&) {}

@@ -79,7 +79,7 @@ class LibavSink : public CBaseFilter {
     // The format's part.
     // Whether the input takes mt: S_OK, else VFW_E_TYPE_NOT_ACCEPTED.
     virtual HRESULT CheckInputType(const LibavSinkInput& pin, const CMediaType& mt) = 0;
-    // The types the input offers, as GetMediaType; none unless the format says.
+    // The types the input offers, as GetMediaType; none (E_UNEXPECTED) unless the format says.
     virtual HRESULT InputType(const LibavSinkInput& pin, int position, CMediaType* mt);
     // The input has been connected; under the filter lock.
     virtual void InputConnected(LibavSinkInput& pin);

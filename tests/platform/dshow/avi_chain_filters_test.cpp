@@ -8,7 +8,11 @@
 #include "com/devenum.h"
 #include "dshow/filters/positionedfile.h"
 #include "dshow/streams.h"
+#include "mfc/cstring.h"
+#include "support/capture_log.h"
+#include "support/graph_helpers.h"
 #include "support/host_graph.h"
+#include "support/temp_folder.h"
 #include "support/test_filters.h"
 
 namespace {
@@ -112,5 +116,62 @@ TEST(AviChainFilters, FileWriterOffersItsFileOnlyWhileStreaming) {
     EXPECT_EQ(file, nullptr);
     sink->Release();
 }
+
+// A FOURCC that no AVI codec tag names.
+const GUID kUnknownFourcc = {
+    MAKEFOURCC('Q', 'Q', 'Q', 'Q'), 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+
+struct MuxFailureCase {
+    const char* name;
+    bool toFileWriter; // else the output goes to a renderer that takes any stream
+    GUID videoSubtype;
+    HRESULT runHr;
+    const wchar_t* cause; // the log's error entry
+};
+void PrintTo(const MuxFailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AviMuxFailure : public testing::TestWithParam<MuxFailureCase> {};
+
+// A mux that cannot start its file says so in its answer to Run and why in the log.
+TEST_P(AviMuxFailure, RunFailsAndTheLogSaysWhy) {
+    const MuxFailureCase& c = GetParam();
+    TempFolder dir;
+    ScopedPlatformLog capture;
+    {
+        TestGraph g;
+        TestStreamConfig video;
+        video.mediaType = VideoType(c.videoSubtype, 32, 16, 32);
+        CComPtr<IBaseFilter> src, mux, sink;
+        TestSource::Create({video}, &src);
+        ASSERT_EQ(mux.CoCreateInstance(CLSID_AviDest), S_OK);
+        if (c.toFileWriter) {
+            ASSERT_EQ(sink.CoCreateInstance(CLSID_FileWriter), S_OK);
+            CComQIPtr<IFileSinkFilter> file(sink);
+            ASSERT_EQ(file->SetFileName(CStringW::FromUtf8(dir.file("x.avi")), nullptr), S_OK);
+        } else {
+            CapturingRenderer::Create([](const CMediaType&) { return true; }, &sink);
+        }
+        ASSERT_EQ(g.Add(src, L"Source"), S_OK);
+        ASSERT_EQ(g.Add(mux, L"AviMux"), S_OK);
+        ASSERT_EQ(g.Add(sink, L"Sink"), S_OK);
+        ASSERT_EQ(g.Join(src, 0, mux, 0), S_OK);
+        ASSERT_EQ(g.Join(mux, 0, sink, 0), S_OK);
+        EXPECT_EQ(g.control->Run(), c.runHr);
+        g.control->Stop();
+    }
+    const std::vector<LogEntry> errors = ErrorEntries(capture.log);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text, c.cause);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, AviMuxFailure,
+    testing::Values(MuxFailureCase{"NoFileWriterDownstream", false, MEDIASUBTYPE_RGB32, VFW_E_NO_TRANSPORT,
+                                   L"AVI Mux: the output leads to no File Writer"},
+                    MuxFailureCase{"AFormatAviHasNoTagFor", true, kUnknownFourcc, VFW_E_TYPE_NOT_ACCEPTED,
+                                   L"AVI Mux: Input 01 has a format that AVI has no tag for"}),
+    [](const testing::TestParamInfo<MuxFailureCase>& info) { return std::string(info.param.name); });
 
 } // namespace
