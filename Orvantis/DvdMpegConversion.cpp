@@ -36,8 +36,9 @@ CStringW Decimal(int value) {
 constexpr size_t kErrorLines = 8;
 constexpr size_t kErrorTailBytes = 8192;
 
-// Errors of a write that lost data: ffmpeg reports some of them and still ends with success.
-constexpr int kWriteErrors[] = {ENOSPC, EFBIG, EDQUOT, EIO};
+// Errors that only a write gives, and that lose data: ffmpeg reports some of them and still ends
+// with success.
+constexpr int kWriteErrors[] = {ENOSPC, EFBIG, EDQUOT};
 
 bool SameFile(const CStringW& a, const CStringW& b) {
     struct stat sa = {};

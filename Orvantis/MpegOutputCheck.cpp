@@ -37,14 +37,17 @@ struct Input {
     }
 };
 
-// The longest stream of a file as its header gives it, in seconds; 0 when it gives none.
-double HeaderSeconds(const std::string& path) {
+// The longest video stream of a file as its header gives it, in seconds; 0 when it gives none.
+// The sound's length in a header is less sure (a variable rate, a count of bytes), and the
+// video's is what a DVD MPEG must carry.
+double HeaderVideoSeconds(const std::string& path) {
     Input in;
     if (in.Open(path) < 0) return 0;
     double longest = 0;
     for (unsigned i = 0; i < in.context->nb_streams; ++i) {
         const AVStream* st = in.context->streams[i];
-        if (st->duration > 0) longest = std::max(longest, st->duration * av_q2d(st->time_base));
+        if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && st->duration > 0)
+            longest = std::max(longest, st->duration * av_q2d(st->time_base));
     }
     return longest;
 }
@@ -62,7 +65,7 @@ std::string MpegOutputProblem(const std::string& outputPath, const std::string& 
     AVPacket* packet = av_packet_alloc();
     if (!packet) return "no memory to read it";
     long packets = 0;
-    int64_t first = AV_NOPTS_VALUE;
+    bool timed = false; // a packet with a time came
     double start = 0, end = 0;
     int r;
     while ((r = av_read_frame(out.context, packet)) >= 0) {
@@ -71,8 +74,8 @@ std::string MpegOutputProblem(const std::string& outputPath, const std::string& 
         const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         if (pts != AV_NOPTS_VALUE) {
             const double at = pts * av_q2d(s->time_base);
-            if (first == AV_NOPTS_VALUE || at < start) start = at;
-            first = pts;
+            if (!timed || at < start) start = at;
+            timed = true;
             end = std::max(end, at + std::max<int64_t>(packet->duration, 0) * av_q2d(s->time_base));
         }
         av_packet_unref(packet);
@@ -80,8 +83,8 @@ std::string MpegOutputProblem(const std::string& outputPath, const std::string& 
     av_packet_free(&packet);
     if (r != AVERROR_EOF) return "libavformat stopped reading it: " + ErrorText(r);
     if (packets == 0) return "it holds no media";
-    const double expected = HeaderSeconds(inputPath);
-    const double covered = first == AV_NOPTS_VALUE ? 0 : end - start;
+    const double expected = HeaderVideoSeconds(inputPath);
+    const double covered = timed ? end - start : 0;
     if (expected > 0 && covered < expected - kMissingEndSeconds)
         return "it ends after " + Seconds(covered) + " of the input's " + Seconds(expected);
     return {};

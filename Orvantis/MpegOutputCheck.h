@@ -4,6 +4,6 @@
 #include <string>
 
 // Empty when outputPath is a regular, non-empty file that libavformat reads to its end without
-// an error and whose packets cover the time of inputPath (when libavformat can tell it); else
-// what is wrong with it.
+// an error and whose packets cover the time of inputPath's video, less half a second (when
+// libavformat can tell it); else what is wrong with it.
 std::string MpegOutputProblem(const std::string& outputPath, const std::string& inputPath);

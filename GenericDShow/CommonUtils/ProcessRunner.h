@@ -20,7 +20,8 @@ typedef int (*ProcessOutputCallback)(const char* text, DWORD_PTR userValue);
 // could not be started, when its path (folder, separator and program) passes 259 characters or
 // its command line 1,023, or at once, without waiting for the program, when the callback throws.
 // The command line is split by the Windows rules into the program's arguments, never by a
-// shell. The show state is for the child's window, which it does not have here.
+// shell. The show state is for the child's window, which it does not have here. A stop of the
+// process's children (win32/childstop.h) ends the program, whose exit code then says so.
 DSHOWUTIL_API BOOL RunProcessWithPipe(const wchar_t* program, const wchar_t* parameters,
                                       const wchar_t* folder, DWORD* pExitCode, ProcessOutputCallback callback,
                                       DWORD_PTR userValue, WORD showState);

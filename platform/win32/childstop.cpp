@@ -10,7 +10,7 @@ namespace {
 
 std::atomic<bool> g_stopRequested{false};
 
-// A handful of children run at a time; lock-free, so that a signal handler may read it.
+// A handful of children run at a time.
 constexpr int kSlots = 64;
 std::atomic<pid_t> g_children[kSlots];
 static_assert(std::atomic<pid_t>::is_always_lock_free);
@@ -42,7 +42,14 @@ int ChildProcessStopFd() {
     return StopEvent();
 }
 
+std::unique_lock<std::mutex> LockChildStarts() {
+    static std::mutex starts;
+    return std::unique_lock<std::mutex>(starts);
+}
+
 void KillChildProcesses() {
+    const std::unique_lock<std::mutex> starts = LockChildStarts();
+    RequestChildProcessStop();
     for (std::atomic<pid_t>& child : g_children)
         if (const pid_t pid = child.load(); pid > 0) kill(-pid, SIGKILL);
 }

@@ -6,6 +6,7 @@
 // and refuses to start another, so that the caller's job ends with the child's failure. The
 // burner (quarrow) cancels a burn in progress on the same request.
 #pragma once
+#include <mutex>
 #include <sys/types.h>
 
 // How long a child may take to end after SIGTERM before SIGKILL ends it.
@@ -19,11 +20,15 @@ void ClearChildProcessStop();
 // A descriptor that polls readable while a stop is requested; -1 when it cannot be made.
 int ChildProcessStopFd();
 
-// SIGKILL to the process group of every child that runs now: the last thing a host does before
-// it ends at once, so that no child outlives it. Safe from a signal handler.
+// SIGKILL to the process group of every child that runs now, and a stop for any to come: the
+// last thing a host does before it ends at once, so that no child outlives it. From any thread
+// (not from a signal handler).
 void KillChildProcesses();
 
-// The register behind KillChildProcesses, kept by ChildProcess: a child's slot, or -1 when the
-// register is full (the child then runs unregistered).
+// The register behind KillChildProcesses, kept by ChildProcess. A child is started and registered
+// under LockChildStarts(), which KillChildProcesses takes too, so that no child can start
+// unseen by a kill. RegisterChildProcess gives the child's slot, or -1 when the register is full
+// (the child then runs unregistered).
+std::unique_lock<std::mutex> LockChildStarts();
 int RegisterChildProcess(pid_t pid);
 void UnregisterChildProcess(int slot);

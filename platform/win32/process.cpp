@@ -186,10 +186,6 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, const ChildProces
         errno = EINVAL;
         return false;
     }
-    if (ChildProcessStopRequested()) {
-        errno = ECANCELED;
-        return false;
-    }
     const std::string program = FindProgramInSearchPath(argv[0], options.firstFolder);
     if (program.empty()) {
         errno = ENOENT;
@@ -205,8 +201,10 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, const ChildProces
         errno = ENOMEM;
         return false;
     }
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     // Nothing of the host's beyond the three standard descriptors reaches the child.
     posix_spawn_file_actions_addclosefrom_np(&fa.actions, 3);
+#endif
     SpawnAttributes attributes;
     if (!attributes.ok) {
         errno = ENOMEM;
@@ -216,6 +214,12 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, const ChildProces
     std::vector<std::string> env = ChildEnvironment(options.environment);
     std::vector<char*> argp = PointersOf(args), envp = PointersOf(env);
     pid_t pid = -1;
+    // From the stop's check to the registration, no kill of the children can pass this one by.
+    const std::unique_lock<std::mutex> starts = LockChildStarts();
+    if (ChildProcessStopRequested()) {
+        errno = ECANCELED;
+        return false;
+    }
     const int rc =
         posix_spawn(&pid, path.c_str(), &fa.actions, &attributes.attributes, argp.data(), envp.data());
     if (rc != 0) {

@@ -133,15 +133,19 @@ INSTANTIATE_TEST_SUITE_P(
                     MpegCase{"ntsc_quotes", 1, "it's \"quoted\".mpg", true, "720x480"}),
     [](const testing::TestParamInfo<MpegCase>& info) { return std::string(info.param.name); });
 
-TEST_F(MpegDvdExports, MpegOfAMissingInputIsAFailureWithFfmpegsReasonInTheLog) {
+TEST_F(MpegDvdExports, MpegOfAMissingInputIsAFailureWithFfmpegsOwnLinesInTheLog) {
     ExportSettings s = Settings(0, m_work.file("out.mpg"));
     ScopedCaptureLog capture;
     EXPECT_EQ(QV_CreateMPG(CStringW::FromUtf8(m_work.file("missing.avi")), &s), 3);
     ExpectTracesAround(capture.log, L"QV_CreateMPG");
-    bool reason = false;
-    for (const LogEntry& e : ErrorEntries(capture.log))
-        reason = reason || e.text.find(L"No such file or directory") != std::wstring::npos;
-    EXPECT_TRUE(reason);
+    // The cause first, then ffmpeg's own last lines, none of them its version banner.
+    const std::vector<LogEntry> errors = ErrorEntries(capture.log);
+    ASSERT_GE(errors.size(), 2u);
+    EXPECT_EQ(errors[0].text, L"ffmpeg failed with exit code 1: No such file or directory");
+    EXPECT_NE(errors.back().text.find(L"No such file or directory"), std::wstring::npos);
+    for (const LogEntry& e : errors)
+        for (const wchar_t* banner : {L"ffmpeg version", L"configuration:", L"libavutil"})
+            EXPECT_EQ(e.text.find(banner), std::wstring::npos) << CStringW(e.text.c_str()).ToUtf8();
     EXPECT_FALSE(std::filesystem::exists(m_work.file("out.mpg")));
     EXPECT_TRUE(g_boxes.empty());
 }

@@ -1,7 +1,8 @@
 // A stop signal while the sample host's MPEG or DVD job runs one of its programs: stand-ins for
-// ffmpeg, dvdauthor and genisoimage that hang, with or without heeding SIGTERM. The program is stopped, the
-// job converts and burns nothing further, the host exits with 128 + the signal, leaves the
-// previous output (or disc image) and no temporary file, and no program of the job outlives it.
+// ffmpeg, dvdauthor and genisoimage that hang, with or without heeding SIGTERM. The program is
+// stopped, the job converts and burns nothing further, the host exits with 128 + the signal,
+// leaves the previous output (or disc image) and no temporary file, and no program of the job
+// outlives it.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -13,27 +14,12 @@
 #include <vector>
 
 #include "support/host_runner.h"
+#include "support/process_alive.h"
 #include "support/run_program.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
 namespace {
-
-// Whether the process runs: neither gone nor a zombie waiting for its reaper.
-bool Alive(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    const size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
-
-// Whether the process is gone, or about to: a killed process ends once the kernel next runs it.
-bool Ends(pid_t pid) {
-    for (int i = 0; i < 1000 && Alive(pid); ++i)
-        usleep(10000);
-    return !Alive(pid);
-}
 
 enum class Stand { Hangs, IgnoresStop };
 enum class Send { Host, HostTwice, Group };
@@ -80,7 +66,7 @@ TEST_P(ConversionStop, StopsTheProgramAndTheJob) {
         if (!host.WaitForError([](const std::string&) { return false; }, 50) && !host.Started()) break;
     ASSERT_TRUE(std::filesystem::exists(pidFile)) << host.Error();
     const pid_t program = pid_t(std::stol(ReadWholeFile(pidFile)));
-    ASSERT_TRUE(Alive(program));
+    ASSERT_TRUE(ProcessRuns(program));
 
     if (c.send == Send::Group)
         host.SignalGroup(c.sig);
@@ -94,7 +80,7 @@ TEST_P(ConversionStop, StopsTheProgramAndTheJob) {
         host.Signal(c.sig);
     }
     EXPECT_EQ(host.Wait(), 128 + c.sig) << host.Error();
-    EXPECT_TRUE(Ends(program)) << c.program << " outlived the host";
+    EXPECT_TRUE(ProcessEnds(program)) << c.program << " outlived the host";
     if (c.send != Send::HostTwice) {
         EXPECT_NE(host.Error().find(dvd ? "stopped during the DVD job; the disc was not burnt\n"
                                         : "stopped during the MPEG conversion; nothing was converted\n"),

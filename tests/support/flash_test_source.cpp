@@ -1,8 +1,10 @@
 #include "support/flash_test_source.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "AudioEncoder/Mp3RecordEncoder.h"
 #include "VideoEncoder/FlvH263MediaType.h"
@@ -53,6 +55,7 @@ class VideoStream : public CSourceStream {
     HRESULT FillBuffer(IMediaSample* pSample) override {
         const FlashSourceConfig& c = m_source->Config();
         if (m_next >= c.frames) return S_FALSE;
+        if (m_next == 1 && c.oneThread) m_source->DeliverSound();
         std::vector<uint8_t> frame = FlashTestSource::Frame(c, m_next);
         bool key = m_coder.Encode(frame.data(), frame.size());
         BYTE* data = nullptr;
@@ -79,8 +82,38 @@ class AudioStream : public CSourceStream {
         : CSourceStream(L"FlashAudio", phr, source, L"Audio"), m_source(source), m_encoder(0, 5),
           m_totalFrames(size_t(source->Config().frames) * 44100 / size_t(source->Config().fps)) {}
 
+    // With oneThread, on the video pin's thread: every sample, then the end of stream. The video
+    // pin may be active before this one: its samples wait for this pin's allocator.
+    void DeliverAll() {
+        {
+            std::unique_lock<std::mutex> g(m_lock);
+            m_changed.wait(g, [this] { return m_active; });
+        }
+        for (;;) {
+            IMediaSample* sample = nullptr;
+            if (FAILED(GetDeliveryBuffer(&sample, nullptr, nullptr, 0)) || !sample) return;
+            const HRESULT hr = FillBuffer(sample);
+            const HRESULT delivered = hr == S_OK ? Deliver(sample) : S_FALSE;
+            sample->Release();
+            if (hr != S_OK || delivered != S_OK) break;
+        }
+        DeliverEndOfStream();
+    }
+
+    HRESULT Active() override {
+        const HRESULT hr = CSourceStream::Active();
+        std::lock_guard<std::mutex> g(m_lock);
+        m_active = SUCCEEDED(hr);
+        m_changed.notify_all();
+        return hr;
+    }
+
   protected:
     HRESULT GetMediaType(CMediaType* pmt) override { return streamType(pmt, MEDIASUBTYPE_MPEG1Packet); }
+    // With oneThread this pin's own thread delivers nothing.
+    HRESULT DoBufferProcessingLoop() override {
+        return m_source->Config().oneThread ? S_OK : CSourceStream::DoBufferProcessingLoop();
+    }
     HRESULT DecideBufferSize(IMemAllocator* pAlloc, ALLOCATOR_PROPERTIES* pRequest) override {
         return oneBuffer(pAlloc, pRequest, kAudioBuffer);
     }
@@ -114,6 +147,9 @@ class AudioStream : public CSourceStream {
     size_t m_totalFrames;
     size_t m_fed = 0;
     bool m_finished = false;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_active = false;
 };
 } // namespace
 
@@ -124,7 +160,10 @@ FlashTestSource* FlashTestSource::Create(const FlashSourceConfig& config, IBaseF
     auto* source = new FlashTestSource(config);
     HRESULT hr = S_OK;
     new VideoStream(&hr, source);
-    if (config.audio) new AudioStream(&hr, source);
+    if (config.audio) {
+        auto* audio = new AudioStream(&hr, source);
+        if (config.oneThread) source->m_deliverSound = [audio] { audio->DeliverAll(); };
+    }
     source->NonDelegatingQueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(ppFilter));
     return source;
 }

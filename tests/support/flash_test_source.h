@@ -3,8 +3,11 @@
 // MEDIASUBTYPE_FlvH263; the moving pattern coded by H263Coder, key frames marked as sync points)
 // and, optionally, an audio pin "Audio" with runs of Mp3Records of a stereo sine tone
 // (MEDIATYPE_Stream, MEDIASUBTYPE_MPEG1Packet) as long as the video. Each pin runs on its own
-// worker thread, so the two streams arrive interleaved as the threads go.
+// worker thread, so the two streams arrive interleaved as the threads go; or, with oneThread,
+// the video pin's thread delivers both: the first picture, then the whole sound and its end of
+// stream, then the other pictures.
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "dshow/streams.h"
@@ -20,6 +23,7 @@ struct FlashSourceConfig {
     double toneAmplitude = 12000.0;
     // PCM fed to the MP3 coder per audio sample, in stereo frames (0.1 s).
     int pcmFramesPerSample = 4410;
+    bool oneThread = false;
 };
 
 class FlashTestSource : public CSource {
@@ -30,7 +34,13 @@ class FlashTestSource : public CSource {
     // The source frame k (bottom-up RGB32) that picture k codes.
     static std::vector<uint8_t> Frame(const FlashSourceConfig& config, int k);
 
+    // With oneThread: delivers the whole sound and its end of stream on the calling thread.
+    void DeliverSound() {
+        if (m_deliverSound) m_deliverSound();
+    }
+
   private:
     explicit FlashTestSource(const FlashSourceConfig& config);
     FlashSourceConfig m_config;
+    std::function<void()> m_deliverSound;
 };

@@ -10,7 +10,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "GenericDShow/CommonUtils/ProcessRunner.h"
 #include "mfc/cstring.h"
+#include "support/process_alive.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "win32/childstop.h"
@@ -18,21 +20,6 @@
 #include "win32/process.h"
 
 namespace {
-
-bool Alive(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    const size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
-
-// Whether the process is gone, or about to: a killed process ends once the kernel next runs it.
-bool Ends(pid_t pid) {
-    for (int i = 0; i < 1000 && Alive(pid); ++i)
-        usleep(10000);
-    return !Alive(pid);
-}
 
 // Clears the stop a test asked for, whatever way it ends.
 struct StopClearer {
@@ -66,11 +53,11 @@ TEST_P(ChildStop, EndsTheChildAndWhatItStarted) {
     ASSERT_TRUE(child.Start({"/bin/sh", "-c", std::string("PIDS='") + pids + "'\n" + GetParam().script}));
     const pid_t left = PidIn(pids, child);
     ASSERT_GT(left, 0);
-    ASSERT_TRUE(Alive(left));
+    ASSERT_TRUE(ProcessRuns(left));
     RequestChildProcessStop();
     EXPECT_EQ(child.Wait(), GetParam().code);
     EXPECT_TRUE(child.EndedByStop());
-    EXPECT_TRUE(Ends(left)) << "what the child started outlived it";
+    EXPECT_TRUE(ProcessEnds(left)) << "what the child started outlived it";
     // Nothing new starts during a stop.
     ChildProcess next;
     EXPECT_FALSE(next.Start({"/bin/true"}));
@@ -87,6 +74,23 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"leaves_a_grandchild", "/bin/sleep 1000 & echo $! > \"$PIDS\"; wait", 128 + SIGTERM}),
     [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
+// The first output asks for the stop, as a host's signal would while the program runs.
+int StopOnFirstOutput(const char*, DWORD_PTR) {
+    RequestChildProcessStop();
+    return 0;
+}
+
+TEST(PipedChildStop, EndsTheProgramOfRunProcessWithPipe) {
+    StopClearer clearer;
+    DWORD code = 0;
+    for (const wchar_t* parameters : {L"-c \"echo ready; exec /bin/sleep 1000\"",
+                                      L"-c \"trap '' TERM; echo ready; exec /bin/sleep 1000\""}) {
+        ClearChildProcessStop();
+        EXPECT_TRUE(Dsh::RunProcessWithPipe(L"/bin/sh", parameters, nullptr, &code, StopOnFirstOutput, 0, 0));
+        EXPECT_TRUE(code == 128 + SIGTERM || code == 128 + SIGKILL) << code;
+    }
+}
+
 TEST(ChildProcessEnd, AWrapperThatGoesEndsItsChildUnlessDetached) {
     pid_t ended = 0, detached = 0;
     {
@@ -99,19 +103,22 @@ TEST(ChildProcessEnd, AWrapperThatGoesEndsItsChildUnlessDetached) {
         other.Detach();
         EXPECT_FALSE(other.Started());
     }
-    EXPECT_TRUE(Ends(ended));
-    EXPECT_TRUE(Alive(detached));
+    EXPECT_TRUE(ProcessEnds(ended));
+    EXPECT_TRUE(ProcessRuns(detached));
     kill(detached, SIGKILL);
 }
 
-TEST(ChildProcessEnd, KillChildProcessesEndsEveryRunningChild) {
+TEST(ChildProcessEnd, KillChildProcessesEndsEveryRunningChildAndStartsNoOther) {
+    StopClearer clearer;
     ChildProcess a, b;
     ASSERT_TRUE(a.Start({"/bin/sh", "-c", "trap '' TERM; exec /bin/sleep 1000"}));
     ASSERT_TRUE(b.Start({"/bin/sleep", "1000"}));
     KillChildProcesses();
     EXPECT_EQ(a.Wait(), 128 + SIGKILL);
     EXPECT_EQ(b.Wait(), 128 + SIGKILL);
-    EXPECT_FALSE(a.EndedByStop());
+    EXPECT_TRUE(ChildProcessStopRequested());
+    ChildProcess later;
+    EXPECT_FALSE(later.Start({"/bin/true"}));
 }
 
 // The descriptors the child has (the shell's listing reads the folder through descriptor 3): a
@@ -145,13 +152,12 @@ TEST(ChildDescriptors, OnlyTheStandardThreeReachEitherRunnersChild) {
 TEST(ChildWorkingFolder, IsTheChildsCurrentFolderAndTheProgramStaysTheCallers) {
     TempFolder folder, other;
     WriteScript(folder.file("here"), "pwd > '" + other.file("pwd") + "'\n");
-    const std::string cwd = get_current_dir_name();
-    ASSERT_EQ(chdir(folder.path().c_str()), 0);
     ChildProcessOptions options;
     options.workingFolder = other.path();
-    const int code = RunChildProcess({"./here"}, options);
-    ASSERT_EQ(chdir(cwd.c_str()), 0);
-    EXPECT_EQ(code, 0);
+    {
+        ScopedCurrentFolder cwd(folder.path());
+        EXPECT_EQ(RunChildProcess({"./here"}, options), 0);
+    }
     EXPECT_EQ(ReadWholeFile(other.file("pwd")), other.path() + "\n");
 }
 

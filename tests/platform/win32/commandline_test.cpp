@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "mfc/cstring.h"
 #include "win32/commandline.h"
 #include "win32/files.h"
 
@@ -65,3 +66,41 @@ TEST(CommandLineToArgvW, AnEmptyLineIsTheExecutablesPathAndACountIsNeeded) {
     EXPECT_EQ(CommandLineToArgvW(L"p a", nullptr), nullptr);
     EXPECT_EQ(LocalFree(nullptr), nullptr);
 }
+
+namespace {
+
+struct WordsCase {
+    const char* name;
+    std::vector<std::string> words;
+    const char* line;
+};
+
+class CommandLineOfWords : public testing::TestWithParam<WordsCase> {};
+
+// The line is the one the words read as, and splits back into them.
+TEST_P(CommandLineOfWords, SplitsBackIntoTheWords) {
+    const WordsCase& c = GetParam();
+    const std::string line = CommandLineOf(c.words);
+    EXPECT_EQ(line, c.line);
+    std::vector<std::wstring> expected;
+    for (const std::string& w : c.words)
+        expected.push_back(CStringW::FromUtf8(w).c_str());
+    EXPECT_EQ(Split(CStringW::FromUtf8(line).c_str()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, CommandLineOfWords,
+    testing::Values(
+        WordsCase{"plain", {"ffmpeg", "-y", "-i", "file:in.avi"}, "ffmpeg -y -i file:in.avi"},
+        WordsCase{"blanks_and_tabs", {"p", "a b", "c\td"}, "p \"a b\" \"c\td\""},
+        WordsCase{"program_with_a_blank", {"/opt/my tools/ffmpeg", "-y"}, "\"/opt/my tools/ffmpeg\" -y"},
+        WordsCase{"quotes", {"p", "say \"hi\"", "\""}, "p \"say \\\"hi\\\"\" \"\\\"\""},
+        WordsCase{
+            "backslashes_before_a_quote", {"p", "a\\\"b", "c\\\\\"d"}, "p \"a\\\\\\\"b\" \"c\\\\\\\\\\\"d\""},
+        WordsCase{"trailing_backslash_in_quotes", {"p", "c:\\my temp\\"}, "p \"c:\\my temp\\\\\""},
+        WordsCase{"backslashes_alone", {"p", "c:\\temp\\"}, "p c:\\temp\\"},
+        WordsCase{"empty_word", {"p", "", "x"}, "p \"\" x"},
+        WordsCase{"utf8", {"p", "\xC3\xA9t\xC3\xA9 1.mpg"}, "p \"\xC3\xA9t\xC3\xA9 1.mpg\""}),
+    [](const testing::TestParamInfo<WordsCase>& i) { return std::string(i.param.name); });
+
+} // namespace
