@@ -207,12 +207,7 @@ void intralevels8x8(const int* pixels, int* levels, int quant) {
         quantize8x8(coefficients, levels, quant, 1);
         return;
     }
-    int raster[64];
-    for (int i = 0; i < 64; ++i)
-        raster[i] = pixels[i];
-    dct(raster);
-    for (int k = 0; k < 64; ++k) // zigzag
-        coefficients[k] = raster[zigzag_order[k]];
+    dctzigzag(pixels, coefficients);
     quantize8x8(coefficients, levels, quant, 1);
 }
 

@@ -76,11 +76,15 @@ const int kSparseLimit = 6;
 namespace dct_impl {
 
 void dct(int* block, bool avx2) {
+    dctzigzag(block, block, false, avx2);
+}
+
+void dctzigzag(const int* block, int* dest, bool zigzagged, bool avx2) {
     if (allEqual(block, avx2)) { // F(0,0) = 8 f, the rest 0; trunc(F + 0.5) as below
         int dc = (64 * block[0] + 4) / 8;
         for (int i = 0; i < 64; ++i)
-            block[i] = 0;
-        block[0] = dc;
+            dest[i] = 0;
+        dest[0] = dc; // the first in either order
         return;
     }
     int out[64];
@@ -96,8 +100,13 @@ void dct(int* block, bool avx2) {
         for (int k = 0; k < 4; ++k)
             out[kRational[k]] = (sums[k] + 4) / 8; // trunc(F + 0.5)
     }
-    for (int i = 0; i < 64; ++i)
-        block[i] = out[i];
+    if (zigzagged) {
+        for (int k = 0; k < 64; ++k)
+            dest[k] = out[zigzag_order[k]];
+    } else {
+        for (int i = 0; i < 64; ++i)
+            dest[i] = out[i];
+    }
 }
 
 void idct(int* block, bool avx2) {
@@ -165,6 +174,10 @@ void dct2(const dctquant_t* table, const int* block, int* out, bool avx2) {
 
 void dct(int* block) {
     dct_impl::dct(block, haveAvx2());
+}
+
+void dctzigzag(const int* block, int* out) {
+    dct_impl::dctzigzag(block, out, true, haveAvx2());
 }
 
 void idct(int* block) {

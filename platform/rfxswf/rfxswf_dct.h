@@ -14,6 +14,8 @@
 
 // F + 0.5, truncated, in place.
 void dct(int* block);
+// dct then zigzag, from block into out; block unchanged.
+void dctzigzag(const int* block, int* out);
 // f + 0.5, rounded down (to the nearest integer, halves up), in place (so -1.3 gives -1); the
 // block holds the coefficients in raster order. Decoders round the same way, so the pictures the
 // coder predicts from stay those a decoder shows instead of drifting apart until the next key

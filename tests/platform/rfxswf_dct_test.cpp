@@ -137,6 +137,11 @@ void checkForward(const std::vector<int>& block) {
         dct_impl::dct(d.data(), avx2);
         for (int i = 0; i < 64; ++i)
             ASSERT_EQ(d[i], want[i]) << "dct " << i << (avx2 ? " avx2" : "") << " of " << text(block);
+        int scanned[64];
+        dct_impl::dctzigzag(block.data(), scanned, true, avx2);
+        for (int k = 0; k < 64; ++k)
+            ASSERT_EQ(scanned[k], want[zigzag_order[k]])
+                << "dctzigzag " << k << (avx2 ? " avx2" : "") << " of " << text(block);
     }
     for (int q : {1, 2, 3, 8, 16, 31}) {
         dctquant_t table;
