@@ -40,20 +40,28 @@ int swf_SetBits(TAG* t, U32 v, int n) {
     // A field wider than v has zeros above v's 32 bits.
     for (; n > 32; --n)
         if (swf_SetBits(t, 0, 1)) return -1;
-    // Fills the free low bits of the last byte a run at a time; the result is the same as one
-    // bit at a time, most significant first.
-    while (n > 0) {
-        if (!t->writeBit) {
-            if (!grow(t, 1)) return -1;
-            t->data[t->len++] = 0;
-            t->writeBit = 0x80;
-        }
-        int free = std::countr_zero(unsigned(t->writeBit)) + 1;
-        int k = n < free ? n : free;
-        U32 run = (v >> (n - k)) & ((1u << k) - 1);
-        t->data[t->len - 1] |= U8(run << (free - k));
-        n -= k;
-        t->writeBit = free > k ? U8(1u << (free - k - 1)) : 0;
+    if (n <= 0) return 0;
+    v &= n == 32 ? 0xFFFFFFFFu : (1u << n) - 1;
+    // The free low bits of the last byte take the top of the field, whole bytes the middle and a
+    // new byte the rest: the same bytes and bit state as one bit at a time, most significant first.
+    const int free = t->writeBit ? std::countr_zero(unsigned(t->writeBit)) + 1 : 0;
+    if (n <= free) {
+        t->data[t->len - 1] |= U8(v << (free - n));
+        t->writeBit = free > n ? U8(1u << (free - n - 1)) : 0;
+        return 0;
+    }
+    n -= free;
+    if (!grow(t, U32(n + 7) / 8)) return -1;
+    if (free) t->data[t->len - 1] |= U8(v >> n);
+    while (n >= 8) {
+        n -= 8;
+        t->data[t->len++] = U8(v >> n);
+    }
+    if (n) {
+        t->data[t->len++] = U8(v << (8 - n));
+        t->writeBit = U8(1u << (7 - n));
+    } else {
+        t->writeBit = 0;
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,10 @@ struct Case {
     // after 249 inter pictures; a reference that parts from the decoder's as a rule goes far higher.
     double meanDifference;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class H263Drift : public testing::TestWithParam<Case> {};
 
