@@ -160,7 +160,6 @@ void H263Coder::PrepareUnit(int unit, int worker) {
     YUV* cur = m_current.data();
     const YUV* prev = m_previous.data();
     const int q = m_rowQuant;
-    const huffcode* ctable = m_rowIframe ? mcbpc_intra_table : mcbpc_inter_table + 12;
     for (int bx = first; bx < last; ++bx) {
         int bitsI, bitsV;
         // As in EncodeBlockP: a macroblock equal to the previous picture's is skipped unprepared.
@@ -181,10 +180,10 @@ void H263Coder::PrepareUnit(int unit, int worker) {
             intra = bitsI <= bitsV;
         }
         if (intra) {
-            writeIBlockBits(bits, &s.intra.b, ctable, m_rowIframe);
+            writeIBlockBits(bits, &s.intra);
             copyblock(m_linex, cur, &s.intra.reconstruction, bx, by);
         } else {
-            writeMVDBlockBits(bits, &s.inter.b, s.inter.xindex, s.inter.yindex);
+            writeMVDBlockBits(bits, &s.inter);
             copyblock(m_linex, cur, &s.inter.reconstruction, bx, by);
         }
     }

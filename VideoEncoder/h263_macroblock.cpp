@@ -64,6 +64,8 @@ void prepareIBlock(int quant, iblockdata_t* data, int bx, int by, const block_t*
     int cbpy, cbpc;
     levelmasks_t m;
     getlevelmasks(&data->b, 1, &m);
+    for (int k = 0; k < 6; ++k)
+        data->ac[k] = m.ac[k];
     patternsofmasks(&m, &cbpy, &cbpc);
     data->bits = (iframe ? 0 : 1) + data->ctable[cbpc].len + cbpy_table[cbpy].len + coefbits(&data->b, m, 1);
     *bits = data->bits;
@@ -72,7 +74,8 @@ void prepareIBlock(int quant, iblockdata_t* data, int bx, int by, const block_t*
     clipblock(&data->reconstruction);
 }
 
-int writeIBlockBits(TAG* tag, const block_t* levels, const huffcode* ctable, int iframe) {
+namespace {
+int intraBits(TAG* tag, const block_t* levels, const levelmasks_t& m, const huffcode* ctable, int iframe) {
     BitRun run(tag);
     int bits = 0;
     if (!iframe) {
@@ -80,8 +83,6 @@ int writeIBlockBits(TAG* tag, const block_t* levels, const huffcode* ctable, int
         bits = 1;
     }
     int cbpy, cbpc;
-    levelmasks_t m;
-    getlevelmasks(levels, 1, &m);
     patternsofmasks(&m, &cbpy, &cbpc);
     bits += codehuffman(run, ctable, cbpc);
     bits += codehuffman(run, cbpy_table, cbpy);
@@ -89,8 +90,26 @@ int writeIBlockBits(TAG* tag, const block_t* levels, const huffcode* ctable, int
     return bits;
 }
 
+levelmasks_t masksOf(const uint64_t* ac) {
+    levelmasks_t m;
+    for (int k = 0; k < 6; ++k)
+        m.ac[k] = ac[k];
+    return m;
+}
+} // namespace
+
+int writeIBlockBits(TAG* tag, const block_t* levels, const huffcode* ctable, int iframe) {
+    levelmasks_t m;
+    getlevelmasks(levels, 1, &m);
+    return intraBits(tag, levels, m, ctable, iframe);
+}
+
+int writeIBlockBits(TAG* tag, const iblockdata_t* data) {
+    return intraBits(tag, &data->b, masksOf(data->ac), data->ctable, data->iframe);
+}
+
 int writeIBlock(int linex, YUV* picture, TAG* tag, const iblockdata_t* data) {
-    int bits = writeIBlockBits(tag, &data->b, data->ctable, data->iframe);
+    int bits = writeIBlockBits(tag, data);
     copyblock(linex, picture, &data->reconstruction, data->bx, data->by);
     return bits;
 }
@@ -112,6 +131,8 @@ void prepareMVDBlock(mvdblockdata_t* data, int bx, int by, const block_t* fb, in
     int cbpy, cbpc;
     levelmasks_t m;
     getlevelmasks(&data->b, 0, &m);
+    for (int k = 0; k < 6; ++k)
+        data->ac[k] = m.ac[k];
     patternsofmasks(&m, &cbpy, &cbpc);
     data->xindex = mvd2index(data->movex, data->movey, px, py, 0);
     data->yindex = mvd2index(data->movex, data->movey, px, py, 1);
@@ -126,13 +147,12 @@ void prepareMVDBlock(mvdblockdata_t* data, int bx, int by, const block_t* fb, in
     }
 }
 
-int writeMVDBlockBits(TAG* tag, const block_t* levels, int xindex, int yindex) {
+namespace {
+int interBits(TAG* tag, const block_t* levels, const levelmasks_t& m, int xindex, int yindex) {
     BitRun run(tag);
     run.put(0, 1); // COD: coded
     int bits = 1;
     int cbpy, cbpc;
-    levelmasks_t m;
-    getlevelmasks(levels, 0, &m);
     patternsofmasks(&m, &cbpy, &cbpc);
     bits += codehuffman(run, mcbpc_inter_table, cbpc); // MB type INTER
     bits += codehuffman(run, cbpy_table, cbpy ^ 15);
@@ -141,11 +161,22 @@ int writeMVDBlockBits(TAG* tag, const block_t* levels, int xindex, int yindex) {
     bits += writeBlocks(run, levels, m, 0, cbpy, cbpc);
     return bits;
 }
+} // namespace
+
+int writeMVDBlockBits(TAG* tag, const block_t* levels, int xindex, int yindex) {
+    levelmasks_t m;
+    getlevelmasks(levels, 0, &m);
+    return interBits(tag, levels, m, xindex, yindex);
+}
+
+int writeMVDBlockBits(TAG* tag, const mvdblockdata_t* data) {
+    return interBits(tag, &data->b, masksOf(data->ac), data->xindex, data->yindex);
+}
 
 int writeMVDBlock(int linex, TAG* tag, const mvdblockdata_t* data, int* mvdx, int* mvdy, int bbx, int bby,
                   YUV* picture) {
     (void)bby;
-    int bits = writeMVDBlockBits(tag, &data->b, data->xindex, data->yindex);
+    int bits = writeMVDBlockBits(tag, data);
     mvdx[data->by * bbx + data->bx] = data->movex;
     mvdy[data->by * bbx + data->bx] = data->movey;
     copyblock(linex, picture, &data->reconstruction, data->bx, data->by);

@@ -25,3 +25,6 @@ int writeMVDBlock(int linex, TAG* tag, const mvdblockdata_t* data, int* mvdx, in
 // reconstruction; they return the same counts.
 int writeIBlockBits(TAG* tag, const block_t* levels, const huffcode* ctable, int iframe);
 int writeMVDBlockBits(TAG* tag, const block_t* levels, int xindex, int yindex);
+// The same for a prepared record, from the level masks its preparation found.
+int writeIBlockBits(TAG* tag, const iblockdata_t* data);
+int writeMVDBlockBits(TAG* tag, const mvdblockdata_t* data);

@@ -1,5 +1,6 @@
 // The records of the H.263 coder: picture elements, macroblocks and VLC table rows.
 #pragma once
+#include <cstdint>
 
 // One picture element. A picture is linex x padded height elements, top row first; chroma is kept
 // for every element and subsampled only when a macroblock is taken out.
@@ -46,6 +47,7 @@ struct iblockdata_t {
     int bx, by;
     const huffcode* ctable; // MCBPC rows indexed by CBPC
     int iframe;             // 1 in an I picture, 0 in a P picture
+    uint64_t ac[6];         // per block, bit i set for each non-zero level i from position 1
 };
 
 // A macroblock prepared as inter, predicted from the previous picture with the vector (0, 0).
@@ -57,4 +59,5 @@ struct mvdblockdata_t {
     int movex, movey;       // the vector in half pels
     int bits;               // cost in bits
     int bx, by;
+    uint64_t ac[6]; // per block, bit i set for each non-zero level i
 };
