@@ -69,7 +69,7 @@ class H263Coder {
     // The threaded form: the macroblocks of each unit are prepared, their reconstructions stored
     // and their bits written into the unit's own buffer on any thread; the units' bits are then
     // appended to the picture in raster order.
-    struct Scratch {
+    struct alignas(64) Scratch {
         block_t fb;
         iblockdata_t intra;
         mvdblockdata_t inter;

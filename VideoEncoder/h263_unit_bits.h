@@ -4,7 +4,7 @@
 #pragma once
 #include "rfxswf/rfxswf.h"
 
-class UnitBits {
+class alignas(64) UnitBits {
   public:
     UnitBits();
     ~UnitBits();

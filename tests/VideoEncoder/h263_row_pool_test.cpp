@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "VideoEncoder/h263_row_pool.h"
@@ -13,13 +16,34 @@ struct Record {
     bool inOrder = true;
     explicit Record(int units) : prepared(size_t(units)), byWorker(8, 0) {}
 };
+
+// Pictures back to back keep the workers spinning between them; pictures that come slower than
+// the workers spin make them sleep and be woken, and look again for fast pictures now and then.
+struct PoolCase {
+    const char* name;
+    int threads;
+    int pictures;
+    std::chrono::microseconds gap;
+};
+
+const PoolCase kPoolCases[] = {
+    {"OneThread", 1, 200, std::chrono::microseconds(0)},
+    {"TwoThreadsBackToBack", 2, 200, std::chrono::microseconds(0)},
+    {"FiveThreadsBackToBack", 5, 200, std::chrono::microseconds(0)},
+    {"FiveThreadsSlowPictures", 5, 60, std::chrono::microseconds(300)},
+};
+
+class RowPoolCases : public testing::TestWithParam<PoolCase> {};
 } // namespace
 
-TEST(RowPool, PreparesEveryUnitOnceAndWritesThemInOrder) {
-    for (int threads : {1, 2, 5}) {
+TEST_P(RowPoolCases, PreparesEveryUnitOnceAndWritesThemInOrder) {
+    const PoolCase& c = GetParam();
+    {
+        const int threads = c.threads;
         RowPool pool(threads, 100);
         EXPECT_EQ(pool.threads(), threads);
-        for (int picture = 0; picture < 200; ++picture) {
+        for (int picture = 0; picture < c.pictures; ++picture) {
+            if (c.gap.count()) std::this_thread::sleep_for(c.gap);
             int units = 1 + picture % 100;
             Record run(units);
             pool.run(
@@ -44,3 +68,6 @@ TEST(RowPool, PreparesEveryUnitOnceAndWritesThemInOrder) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Pools, RowPoolCases, testing::ValuesIn(kPoolCases),
+                         [](const testing::TestParamInfo<PoolCase>& i) { return std::string(i.param.name); });
