@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "dshow/filters/colorconvert.h"
@@ -37,5 +38,37 @@ TEST(ColorConvertRows, VectorRowsMatchThePlainConversion) {
         }
     EXPECT_EQ(mismatches, 0);
 }
+
+// Chroma that changes from pair to pair, at widths whose rows end in each of the vector loops and
+// in the plain tail: each pixel pair must take its own U and V.
+class ColorConvertRowWidths : public testing::TestWithParam<int> {};
+
+TEST_P(ColorConvertRowWidths, EachPairTakesItsOwnChroma) {
+    const int w = GetParam(), h = 2, cw = (w + 1) / 2;
+    std::vector<uint8_t> frame(colorconv::FrameBytes(PixelFormat::I420, w, h));
+    std::vector<uint8_t> out(size_t(w) * h * 4), small(2 * 2 * 4);
+    uint8_t* planeU = frame.data() + 2 * w;
+    uint8_t* planeV = planeU + cw;
+    for (int seed = 0; seed < 64; ++seed) {
+        for (int x = 0; x < w; ++x)
+            frame[size_t(x)] = frame[size_t(w + x)] = uint8_t(x * 37 + seed * 11);
+        for (int c = 0; c < cw; ++c) {
+            planeU[c] = uint8_t(c * 53 + seed * 29);
+            planeV[c] = uint8_t(255 - c * 71 - seed * 7);
+        }
+        colorconv::ToRgb32BottomUp(PixelFormat::I420, frame.data(), w, h, false, out.data());
+        for (int x = 0; x < w; ++x) {
+            uint8_t pixel[6] = {frame[size_t(x)], frame[size_t(x)], frame[size_t(x)],
+                                frame[size_t(x)], planeU[x / 2],    planeV[x / 2]};
+            colorconv::ToRgb32BottomUp(PixelFormat::I420, pixel, 2, 2, false, small.data());
+            ASSERT_EQ(std::memcmp(small.data(), out.data() + 4 * x, 4), 0) << "x " << x << " seed " << seed;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ColorConvertRowWidths, testing::Values(2, 15, 16, 24, 31, 37, 640),
+                         [](const testing::TestParamInfo<int>& i) {
+                             return std::to_string(i.param) + "Pixels";
+                         });
 
 } // namespace
