@@ -46,7 +46,8 @@ TEST_P(VideoEncoder2Graph, PicturesGoOutInOrderAndARefusalAborts) {
     TestSource::Create({stream}, &src);
     ASSERT_EQ(CreateVideoEncoder2(kWidth, kHeight, 75, 3, reinterpret_cast<void**>(&enc)), S_OK);
     const int refuseAt = c.refuseAt;
-    TestTransform* pass = TestTransform::Create(&xform, [refuseAt](int k) { return k == refuseAt ? E_FAIL : S_OK; });
+    TestTransform* pass =
+        TestTransform::Create(&xform, [refuseAt](int k) { return k == refuseAt ? E_FAIL : S_OK; });
     CapturingRenderer* renderer = CapturingRenderer::Create(AcceptAll(), &sink);
     TestGraph g;
     g.Add(src, L"Source");
@@ -73,12 +74,15 @@ TEST_P(VideoEncoder2Graph, PicturesGoOutInOrderAndARefusalAborts) {
     for (size_t k = 0; k < got.size(); ++k) {
         const std::vector<uint8_t> frame = FrameOf(int(k));
         const bool key = coder.Encode(frame.data(), frame.size(), false);
-        EXPECT_EQ(got[k].data, std::vector<BYTE>(coder.data(), coder.data() + coder.size())) << "picture " << k;
+        EXPECT_EQ(got[k].data, std::vector<BYTE>(coder.data(), coder.data() + coder.size()))
+            << "picture " << k;
         EXPECT_EQ(got[k].syncPoint, key) << "picture " << k;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, VideoEncoder2Graph, testing::ValuesIn(kStreamCases),
-                         [](const testing::TestParamInfo<StreamCase>& i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<StreamCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 } // namespace
