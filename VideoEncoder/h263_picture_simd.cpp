@@ -96,11 +96,6 @@ ORV_SIMD inline __m128i absDiffPairs(__m128i bytes, const int* ints) {
                          absDiff(_mm_cvtepu8_epi32(_mm_srli_si128(bytes, 12)), _mm_unpackhi_epi32(hi, hi)));
 }
 
-// Sixteen ints of 0..255 as sixteen bytes.
-ORV_SIMD inline __m128i packBytes(const __m128i* q) {
-    return _mm_packus_epi16(_mm_packus_epi32(q[0], q[1]), _mm_packus_epi32(q[2], q[3]));
-}
-
 } // namespace
 
 bool available() {
@@ -179,24 +174,42 @@ ORV_SIMD int compareregions(int linex, const block_t* b, const YUV* picture, int
     return horizontal(sy) + horizontal(sc) / 4;
 }
 
+ORV_SIMD inline __m128i bytesOf(__m256i words) { // 16 words below 256, in order, as bytes
+    return _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+}
+
+// One channel of 16 BGRX pixels (a: the first 8, c: the next) as 16 words in pixel order: the
+// pack interleaves the two by quarters, the permute puts the quarters back in order.
+ORV_SIMD inline __m256i channelOf(__m256i a, __m256i c, int shift, __m256i low) {
+    const __m256i w = _mm256_packus_epi32(_mm256_and_si256(_mm256_srli_epi32(a, shift), low),
+                                          _mm256_and_si256(_mm256_srli_epi32(c, shift), low));
+    return _mm256_permute4x64_epi64(w, 0xd8);
+}
+
 ORV_SIMD void rgb2yuvRow(YUV* dest, const unsigned char* src, int width) {
-    const __m128i cy = _mm_setr_epi16(29, 150, 76, 0, 29, 150, 76, 0);
-    const __m128i cu = _mm_setr_epi16(128, -84, -43, 0, 128, -84, -43, 0);
-    const __m128i cv = _mm_setr_epi16(-20, -107, 128, 0, -20, -107, 128, 0);
-    const __m128i half = _mm_set1_epi32(32768);
+    // 16 pixels at a time in 16-bit lanes. Every sum lies in 0 .. 65535 (the constant 32768 keeps
+    // U and V above 0), so products and sums taken modulo 2^16 give it exactly.
+    const __m256i low = _mm256_set1_epi32(0xff);
+    const __m256i r76 = _mm256_set1_epi16(76), g150 = _mm256_set1_epi16(150), b29 = _mm256_set1_epi16(29);
+    const __m256i r43 = _mm256_set1_epi16(43), g84 = _mm256_set1_epi16(84);
+    const __m256i g107 = _mm256_set1_epi16(107), b20 = _mm256_set1_epi16(20);
+    const __m256i half = _mm256_set1_epi16(-32768);
     int x = 0;
     for (; x + 16 <= width; x += 16) {
-        __m128i y[4], u[4], v[4];
-        for (int k = 0; k < 4; ++k) { // four pixels, B G R unused
-            __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * (x + 4 * k)));
-            __m128i lo = _mm_cvtepu8_epi16(px), hi = _mm_cvtepu8_epi16(_mm_srli_si128(px, 8));
-            y[k] = _mm_srli_epi32(_mm_hadd_epi32(_mm_madd_epi16(lo, cy), _mm_madd_epi16(hi, cy)), 8);
-            u[k] = _mm_srli_epi32(
-                _mm_add_epi32(_mm_hadd_epi32(_mm_madd_epi16(lo, cu), _mm_madd_epi16(hi, cu)), half), 8);
-            v[k] = _mm_srli_epi32(
-                _mm_add_epi32(_mm_hadd_epi32(_mm_madd_epi16(lo, cv), _mm_madd_epi16(hi, cv)), half), 8);
-        }
-        store(dest + x, packBytes(y), packBytes(u), packBytes(v));
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * x));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * x + 32));
+        const __m256i b = channelOf(a, c, 0, low), g = channelOf(a, c, 8, low), r = channelOf(a, c, 16, low);
+        const __m256i y =
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(r, r76), _mm256_mullo_epi16(g, g150)),
+                             _mm256_mullo_epi16(b, b29));
+        const __m256i u =
+            _mm256_sub_epi16(_mm256_add_epi16(half, _mm256_slli_epi16(b, 7)),
+                             _mm256_add_epi16(_mm256_mullo_epi16(r, r43), _mm256_mullo_epi16(g, g84)));
+        const __m256i v =
+            _mm256_sub_epi16(_mm256_add_epi16(half, _mm256_slli_epi16(r, 7)),
+                             _mm256_add_epi16(_mm256_mullo_epi16(g, g107), _mm256_mullo_epi16(b, b20)));
+        store(dest + x, bytesOf(_mm256_srli_epi16(y, 8)), bytesOf(_mm256_srli_epi16(u, 8)),
+              bytesOf(_mm256_srli_epi16(v, 8)));
     }
     for (; x < width; ++x) {
         const unsigned char* s = src + 4 * x;

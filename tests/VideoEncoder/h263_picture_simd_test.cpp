@@ -55,4 +55,16 @@ TEST(H263PictureSimd, ColourConversionAsThePlainForm) {
         rgb2yuv(simd.data(), frame.data(), width, width, width, height);
         ASSERT_EQ(std::memcmp(plain.data(), simd.data(), plain.size() * sizeof(YUV)), 0) << width;
     }
+    // Every mix of the channels' extremes, where the sums come nearest 0 and 65535.
+    const uint8_t ends[] = {0, 1, 127, 128, 254, 255};
+    std::vector<uint8_t> frame;
+    for (uint8_t b : ends)
+        for (uint8_t g : ends)
+            for (uint8_t r : ends)
+                frame.insert(frame.end(), {b, g, r, uint8_t(r ^ g)});
+    const int width = int(frame.size() / 4);
+    std::vector<YUV> plain(size_t(width), YUV{1, 2, 3}), simd = plain;
+    h263_plain::rgb2yuv(plain.data(), frame.data(), width, width, width, 1);
+    rgb2yuv(simd.data(), frame.data(), width, width, width, 1);
+    EXPECT_EQ(std::memcmp(plain.data(), simd.data(), plain.size() * sizeof(YUV)), 0);
 }
