@@ -129,12 +129,14 @@ void H263Coder::EncodeBlockP(int bx, int by, int quant) {
         copyregion(m_linex, cur, prev, bx, by);
         return;
     }
-    prepareMVDBlock(&m_inter, bx, by, &m_fb, &bitsV, quant, m_bbx, m_bby, m_mvdx.data(), m_mvdy.data(), prev,
-                    m_linex, &m_quant);
-    if (bitsI <= bitsV)
+    prepareMVDLevels(&m_inter, bx, by, &m_fb, &bitsV, quant, m_bbx, m_bby, m_mvdx.data(), m_mvdy.data(), prev,
+                     m_linex, &m_quant);
+    if (bitsI <= bitsV) {
         writeIBlock(m_linex, cur, &m_tag, &m_intra);
-    else
+    } else {
+        rebuildMVDBlock(&m_inter, quant); // only the chosen form is rebuilt
         writeMVDBlock(m_linex, &m_tag, &m_inter, m_mvdx.data(), m_mvdy.data(), m_bbx, m_bby, cur);
+    }
 }
 
 void H263Coder::EncodeRows(int quant, int iframe) {
@@ -175,14 +177,15 @@ void H263Coder::PrepareUnit(int unit, int worker) {
                 copyregion(m_linex, cur, prev, bx, by);
                 continue;
             }
-            prepareMVDBlock(&s.inter, bx, by, &s.fb, &bitsV, q, m_bbx, m_bby, m_mvdx.data(), m_mvdy.data(),
-                            prev, m_linex, &s.quant);
+            prepareMVDLevels(&s.inter, bx, by, &s.fb, &bitsV, q, m_bbx, m_bby, m_mvdx.data(), m_mvdy.data(),
+                             prev, m_linex, &s.quant);
             intra = bitsI <= bitsV;
         }
         if (intra) {
             writeIBlockBits(bits, &s.intra);
             copyblock(m_linex, cur, &s.intra.reconstruction, bx, by);
         } else {
+            rebuildMVDBlock(&s.inter, q);
             writeMVDBlockBits(bits, &s.inter);
             copyblock(m_linex, cur, &s.inter.reconstruction, bx, by);
         }

@@ -114,9 +114,9 @@ int writeIBlock(int linex, YUV* picture, TAG* tag, const iblockdata_t* data) {
     return bits;
 }
 
-void prepareMVDBlock(mvdblockdata_t* data, int bx, int by, const block_t* fb, int* bits, int quant, int bbx,
-                     int bby, const int* mvdx, const int* mvdy, const YUV* previous, int linex,
-                     dctquant_t* table) {
+void prepareMVDLevels(mvdblockdata_t* data, int bx, int by, const block_t* fb, int* bits, int quant, int bbx,
+                      int bby, const int* mvdx, const int* mvdy, const YUV* previous, int linex,
+                      dctquant_t* table) {
     data->bx = bx;
     data->by = by;
     data->bits = 65535;
@@ -139,12 +139,22 @@ void prepareMVDBlock(mvdblockdata_t* data, int bx, int by, const block_t* fb, in
     data->bits = 1 + mcbpc_inter_table[cbpc].len + cbpy_table[cbpy ^ 15].len + mvd_table[data->xindex].len +
                  mvd_table[data->yindex].len + coefbits(&data->b, m, 0);
     *bits = data->bits;
+}
+
+void rebuildMVDBlock(mvdblockdata_t* data, int quant) {
     for (int k = 0; k < 6; ++k) {
         int* __restrict r = blockof(&data->reconstruction, k);
         const int* __restrict p = blockof(&data->fbold, k);
-        rebuildmasked(blockof(&data->b, k), m.ac[k], quant, 0, r);
+        rebuildmasked(blockof(&data->b, k), data->ac[k], quant, 0, r);
         h263_arith::addClamped(r, p, 64);
     }
+}
+
+void prepareMVDBlock(mvdblockdata_t* data, int bx, int by, const block_t* fb, int* bits, int quant, int bbx,
+                     int bby, const int* mvdx, const int* mvdy, const YUV* previous, int linex,
+                     dctquant_t* table) {
+    prepareMVDLevels(data, bx, by, fb, bits, quant, bbx, bby, mvdx, mvdy, previous, linex, table);
+    rebuildMVDBlock(data, quant);
 }
 
 namespace {

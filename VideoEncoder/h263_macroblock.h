@@ -14,7 +14,13 @@ int mvd2index(int vx, int vy, int px, int py, int component);
 void prepareIBlock(int quant, iblockdata_t* data, int bx, int by, const block_t* fb, int* bits, int iframe);
 int writeIBlock(int linex, YUV* picture, TAG* tag, const iblockdata_t* data);
 
+// prepareMVDLevels finds the levels and the bits of the inter form, rebuildMVDBlock then its
+// reconstruction (needed only when the inter form is chosen); prepareMVDBlock does both.
 // table is the coder's own quantiser table for the inter transform.
+void prepareMVDLevels(mvdblockdata_t* data, int bx, int by, const block_t* fb, int* bits, int quant, int bbx,
+                      int bby, const int* mvdx, const int* mvdy, const YUV* previous, int linex,
+                      dctquant_t* table);
+void rebuildMVDBlock(mvdblockdata_t* data, int quant);
 void prepareMVDBlock(mvdblockdata_t* data, int bx, int by, const block_t* fb, int* bits, int quant, int bbx,
                      int bby, const int* mvdx, const int* mvdy, const YUV* previous, int linex,
                      dctquant_t* table);
