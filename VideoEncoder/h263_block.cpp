@@ -13,6 +13,16 @@ inline int clamp(int v, int lo, int hi) {
     return v < lo ? lo : v > hi ? hi : v;
 }
 
+// 64 zeros, in vector stores. Any zeroing the compiler can see as a memset of 256 bytes it makes
+// a string store, whose start-up costs more than the rest of a sparse block's rebuild; the empty
+// asm hides that the value is zero.
+inline void zero64(int* out) {
+    __m128i z = _mm_setzero_si128();
+    asm("" : "+x"(z));
+    for (int i = 0; i < 64; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), z);
+}
+
 // Bit i set for each non-zero level i.
 uint64_t nonzeroMaskPlain(const int* levels) {
     uint64_t m = 0;
@@ -116,8 +126,7 @@ void rebuild8x8(const int* levels, int quant, int intra, int* out) {
 }
 
 void rebuildmasked(const int* levels, uint64_t ac, int quant, int intra, int* out) {
-    for (int i = 0; i < 64; ++i)
-        out[i] = 0;
+    zero64(out);
     unsigned char nonzero[64];
     int count = 0, even = quant % 2 == 0 ? 1 : 0;
     if (intra) { // the DC level (1..255) is never 0
@@ -201,8 +210,7 @@ void intralevels8x8(const int* pixels, int* levels, int quant) {
     h263_arith::sumAndSpread(pixels, &sum, &spread);
     int coefficients[64];
     if (spread < 8 * quant - 2) {
-        for (int i = 0; i < 64; ++i)
-            coefficients[i] = 0;
+        zero64(coefficients);
         coefficients[0] = (sum + 4) / 8; // trunc(F + 0.5), as dct gives it
         quantize8x8(coefficients, levels, quant, 1);
         return;
