@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
-#include <system_error>
 #include <thread>
 
 #include "GenericDShow/CommonUtils/EncoderOutput.h"
@@ -53,106 +52,7 @@ VideoEncoder2* VideoEncoder2::CreateInstance(int width, int height, int quality,
 VideoEncoder2::VideoEncoder2(std::unique_ptr<H263Coder> coder, LPUNKNOWN pUnk)
     : CTransformFilter(L"Torvel VideoEncoder2", pUnk, CLSID_VideoEncoder2), m_coder(std::move(coder)) {}
 
-VideoEncoder2::~VideoEncoder2() {
-    {
-        std::lock_guard<std::mutex> hold(m_turnLock);
-        m_quit = true;
-    }
-    m_turn.notify_all();
-    if (m_thread.joinable()) m_thread.join();
-}
-
-HRESULT VideoEncoder2::WaitForPicture(bool answer) {
-    std::unique_lock<std::mutex> hold(m_turnLock);
-    m_turn.wait(hold, [&] { return !m_inHand; });
-    const HRESULT hr = m_handResult;
-    if (answer) m_handResult = S_OK;
-    return hr;
-}
-
-void VideoEncoder2::CodeInTurn() {
-    std::unique_lock<std::mutex> hold(m_turnLock);
-    for (;;) {
-        m_turn.wait(hold, [&] { return m_quit || m_inHand; });
-        if (!m_inHand) return;
-        IMediaSample* in = m_inHand;
-        IMediaSample* out = m_outHand;
-        hold.unlock();
-        HRESULT hr = Transform(in, out);
-        if (hr == S_OK) {
-            hr = m_pOutput->Deliver(out);
-            m_bSampleSkipped = FALSE;
-        } else if (hr == S_FALSE) {
-            NoteSampleSkipped();
-            hr = S_OK;
-        }
-        out->Release();
-        in->Release();
-        hold.lock();
-        m_inHand = m_outHand = nullptr;
-        m_handResult = hr;
-        m_turn.notify_all();
-    }
-}
-
-HRESULT VideoEncoder2::Receive(IMediaSample* pSample) {
-    HRESULT hr = WaitForPicture();
-    if (FAILED(hr)) return hr;
-    AM_SAMPLE2_PROPERTIES* const props = m_pInput->SampleProps();
-    if (props->dwStreamId != AM_STREAM_MEDIA) return m_pOutput->Deliver(pSample);
-    IMediaSample* out = nullptr;
-    hr = InitializeOutputSample(pSample, &out);
-    if (FAILED(hr)) {
-        if (out) out->Release();
-        return hr;
-    }
-    pSample->AddRef();
-    std::lock_guard<std::mutex> hold(m_turnLock);
-    if (!m_thread.joinable()) {
-        try {
-            m_thread = std::thread([this] { CodeInTurn(); });
-        } catch (const std::system_error&) {
-            pSample->Release();
-            out->Release();
-            return E_OUTOFMEMORY;
-        }
-    }
-    m_inHand = pSample;
-    m_outHand = out;
-    m_turn.notify_all();
-    return S_OK;
-}
-
-HRESULT VideoEncoder2::EndOfStream() {
-    // The last picture goes out before the end; a failure of it aborts the graph as the sender
-    // would have for an earlier picture, instead of ending a stream that lacks it.
-    const HRESULT hr = WaitForPicture();
-    if (FAILED(hr)) {
-        if (hr != VFW_E_WRONG_STATE && hr != VFW_E_NOT_CONNECTED && hr != VFW_E_SAMPLE_REJECTED_EOS)
-            NotifyEvent(EC_ERRORABORT, hr, 0);
-        return hr;
-    }
-    return CTransformFilter::EndOfStream();
-}
-
-HRESULT VideoEncoder2::BeginFlush() {
-    // Downstream flushes first, so that a picture it holds up is let go; its outcome is dropped.
-    const HRESULT hr = CTransformFilter::BeginFlush();
-    WaitForPicture();
-    return hr;
-}
-
-HRESULT VideoEncoder2::NewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, double dRate) {
-    WaitForPicture(false); // the segment starts after the picture before it; a failure stays to answer
-    return CTransformFilter::NewSegment(tStart, tStop, dRate);
-}
-
-HRESULT VideoEncoder2::Stop() {
-    // Downstream is stopped before this filter, so a picture still in hand is not held up there.
-    const HRESULT hr = CTransformFilter::Stop();
-    WaitForPicture();
-    return hr;
-}
+VideoEncoder2::~VideoEncoder2() = default;
 
 HRESULT VideoEncoder2::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;

@@ -6,11 +6,8 @@
 // bottom row first, or top row first when the VIDEOINFOHEADER's height is negative (the type a
 // sample carries holds from that sample on).
 #pragma once
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 #include "VideoEncoder/FlvH263MediaType.h"
 #include "dshow/streams.h"
@@ -39,32 +36,11 @@ class VideoEncoder2 : public CTransformFilter {
     // the coder untouched), VFW_E_BUFFER_OVERFLOW for a picture longer than pOut's buffer.
     HRESULT Encode(IMediaSample* pIn, IMediaSample* pOut);
 
-    // A media sample is coded and delivered on the filter's own thread while the sender prepares
-    // the next one; Receive first waits for the picture before it, and answers that picture's
-    // failure if it had one. The end of stream, a flush and Stop wait for the picture in hand.
-    HRESULT Receive(IMediaSample* pSample) override;
-    HRESULT EndOfStream() override;
-    HRESULT BeginFlush() override;
-    HRESULT NewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, double dRate) override;
-    HRESULT Stop() override;
-
   private:
     VideoEncoder2(std::unique_ptr<H263Coder> coder, LPUNKNOWN pUnk);
-    void CodeInTurn();
-    // Waits until no picture is in hand; the last one's outcome, S_OK once answered.
-    HRESULT WaitForPicture(bool answer = true);
     std::unique_ptr<H263Coder> m_coder;
     // The row order of the last type a sample carried; none: the connection's.
     std::optional<bool> m_sampleTopDown;
-
-    // The picture in hand: its frame and the sample it goes out in, both held until delivered.
-    std::thread m_thread;
-    std::mutex m_turnLock;
-    std::condition_variable m_turn;
-    IMediaSample* m_inHand = nullptr;  // under m_turnLock
-    IMediaSample* m_outHand = nullptr; // under m_turnLock
-    HRESULT m_handResult = S_OK;       // under m_turnLock
-    bool m_quit = false;               // under m_turnLock
 };
 
 // Creates the filter and hands out its IBaseFilter, the object's only reference, through ppFilter.

@@ -111,8 +111,7 @@ class ColorSpaceConverter : public CTransformFilter {
         VideoFormat in;
         if (!parse(&m_pInput->CurrentMediaType(), &in)) return E_UNEXPECTED;
         ALLOCATOR_PROPERTIES want = *pProp, actual = {};
-        // Two, so that a frame can be converted while downstream still holds the one before.
-        want.cBuffers = want.cBuffers < 2 ? 2 : want.cBuffers;
+        want.cBuffers = want.cBuffers < 1 ? 1 : want.cBuffers;
         want.cbBuffer = LONG(in.width) * in.height * 4;
         if (want.cbAlign < 1) want.cbAlign = 1;
         HRESULT hr = pAllocator->SetProperties(&want, &actual);
